@@ -211,11 +211,10 @@ TEST(DataBlockSender, ABacklogUpToTheListsCapacityNeedsNoClone)
 }
 
 // A block of many values prepares the list only to the depth that holds
-// the prepared values, not every slot of the list: older versions cloned the
-// block for every slot up to the capacity, whatever backlog came. A backlog
-// deeper than that depth grows the storage in the cycles that bring it,
-// until its blocks have gone round the ring once; the same backlog after
-// that needs no clone.
+// the prepared values, not every slot of the list up to the capacity. A
+// backlog deeper than that depth grows the storage in the cycles that bring
+// it, until its blocks have gone round the ring once; the same backlog
+// after that needs no clone.
 TEST(DataBlockSender, ALargeBlockPreparesABoundedDepthAndABacklogGrowsItOnce)
 {
     constexpr size_t kCapacity = 400;

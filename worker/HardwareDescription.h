@@ -26,8 +26,8 @@ enum VornWorkerHardwareError : int32_t {
     VORNWORKER_UPDATECONNECTEDHARDWARE_NOPROBEIDENTITYTAGFOUND = 96909,
     VORNWORKER_UPDATECONNECTEDHARDWARE_NOTIPTAGFOUND = 96911,
     VORNWORKER_UPDATECONNECTEDHARDWARE_INVALIDPROBETYPE = 96913,
-    // Raised without a registered text, as older versions did: the error
-    // map's default text stands for them.
+    // Raised without a registered text: the error map's default text stands
+    // for them, as logs written by earlier releases show.
     VORNWORKER_UPDATECONNECTEDHARDWARE_NONUMBEROFMARKERSTAGFOUND = 96945,
     VORNWORKER_UPDATECONNECTEDHARDWARE_NOMARKEROFFSETTAGFOUND = 96946,
     VORNWORKER_UPDATECONNECTEDHARDWARE_NOPORTNUMBERTAGFOUND = 96947,

@@ -22,8 +22,8 @@ namespace {
 // between its three reference LEDs and the measured ones.
 constexpr double kPerivoFitTolerance = 10.0;
 
-// Number text as older versions wrote it: six significant digits, never a
-// decimal comma.
+// Number text as files written by earlier releases hold it: six
+// significant digits, never a decimal comma.
 std::ostringstream ClassicStream()
 {
     std::ostringstream stream;

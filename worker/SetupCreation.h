@@ -44,9 +44,9 @@ enum : int {
     VORNWORKER_LOADDYNREF = 96972,
     VORNWORKER_LOADUSERDEFINEDPROBEMODEL = 96973,
     VORNWORKER_LOADUSERDEFINEDPROBEMODEL_MODELNOTFOUND = 96974,
-    // Our own: a set-up that older versions built from numbers they could
-    // not use (a measurement frequency of 0 divided by zero, a port number
-    // outside the five LED inputs indexed past the table).
+    // Our own: a set-up is refused for numbers it cannot use (a measurement
+    // frequency of 0 would divide by zero, a port number outside the five LED
+    // inputs would index past the table).
     VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY = 96975,
     VORNWORKER_CREATEXML_INVALIDPORTNUMBER = 96976,
 };

@@ -133,8 +133,8 @@ int VornWorker::LoadPerivoRef(const std::string& path, VectorArray& positions)
     for (int k = 1; text.good(); ++k) {
         VectorArray position;
         if (!ReadTextSectionMatrix(text, "POSITION" + std::to_string(k), position)) break;
-        // Older versions appended whatever a broken matrix left; a position
-        // of any other shape would move every later LED to the wrong probe.
+        // Only a whole position of the expected shape is taken: any other
+        // shape would move every later LED to the wrong probe.
         if (text.fail() || position.GetCount() != kLedsPerWalkAroundPosition) {
             return SetRootErrorFromMap(VORNWORKER_LOADPERIVOREF_FAILEDTOREADPERIVOEFFILE, this, parameters);
         }
@@ -192,8 +192,8 @@ int VornWorker::LoadVeliqModel(const std::string& serial, VectorArray& markers, 
 {
     const ZUnifiedProbeModel* stored = m_settings.GetProbeSelection()->GetProbeModel(1);
     if (stored == nullptr) {
-        // Older versions put a stray quotation mark before the parameter; the
-        // text it fills is the same without it.
+        // The parameter goes in bare: the text it fills needs no quotation
+        // mark before it.
         return SetRootErrorFromMap(VORNWORKER_LOADVELIQMODEL_VELIQPROBENOTCALIBRATED, this,
                                    ErrorParameter("$SERIALNBR", serial));
     }

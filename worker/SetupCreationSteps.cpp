@@ -52,8 +52,8 @@ int32_t TimingCycleTime(uint32_t leds, int mode, uint32_t units)
     return static_cast<int32_t>(ZCycleTiming::GetCyclePeriod(leds, static_cast<uint32_t>(mode), false, units));
 }
 
-// The most LEDs whose cycle fits the period: older versions reported a
-// figure from the exposure that could be more than fits.
+// The most LEDs whose cycle fits the period, counted from the cycle time
+// itself (a figure from the exposure alone can be more than fits).
 uint32_t LargestFittingLedCount(uint32_t below, int mode, uint32_t units, uint32_t period)
 {
     uint32_t count = below;
@@ -285,7 +285,7 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
     case kSetupProbeNone:
     case kSetupProbeAerotip:
     case kSetupProbeUser: {
-        // Older versions divided by the frequency as it stood in the settings.
+        // The frequency divides below: a stored 0 or less is refused first.
         if (input.measurementFrequency <= 0) {
             return SetRootErrorFromMap(VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY, nullptr,
                                        ErrorParameter("$MeasurementFrequency",

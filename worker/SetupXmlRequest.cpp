@@ -2,7 +2,8 @@
 
 namespace {
 
-// The markers of the handheld probe as older versions placed them.
+// The markers of the handheld probe where the controller service expects
+// them by default.
 constexpr double kDefaultMarkerPositions[9][3] = {
     {0, 0, 247}, {-56, 0, 16}, {56, 0, 16}, {8, 0, 263}, {-75, 0, 16},
     {65, 0, 0},  {-8, 0, 263}, {-65, 0, 0}, {75, 0, 16},

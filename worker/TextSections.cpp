@@ -22,8 +22,8 @@ bool SectionNameEquals(const std::string& a, const std::string& b)
 bool FindTextSection(std::istream& stream, const std::string& name)
 {
     std::string line;
-    // Older versions read through a 2000-character buffer and could loop on a
-    // longer line; getline takes every line whole.
+    // getline takes every line whole, however long: a line never splits
+    // into two or makes the search loop.
     while (std::getline(stream, line)) {
         const size_t open = line.find('[');
         if (open == std::string::npos) continue;

@@ -328,8 +328,8 @@ int VornWorker::ChangeState(uint32_t newState)
     // Refused only while the command side has stopped reading. The refusal
     // is logged, and the state is owed: the command side gets the newest
     // reported state as soon as the list has room again, so that it never
-    // goes on believing in a state the worker has left. (Older versions
-    // dropped it, and the command side waited for a change that had come.)
+    // goes on believing in a state the worker has left, or waits for a
+    // change that has already come.
     if (!ReportOwedStateChange()) {
         m_owedStateChange = reported;
     } else if (!m_boundary->GetStateChangeQueue().PushBack(reported)) {

@@ -62,8 +62,7 @@ const char* GetWorkerStateDisplayName(int workerStateId);
 struct VornWorkerOptions {
     ZWorker::Options link;
     // Where the diagnostic mode writes the set-ups it builds and the error
-    // log dumps (the older versions' root of drive C and current folder);
-    // resolved beside the program.
+    // log dumps; resolved beside the program.
     std::string diagnosticsFolder = "../data/diagnostics";
     // How long a settings refresh waits for the camera-jump thread to take a
     // new jump file before it goes on without it (and says so).

@@ -49,8 +49,8 @@ constexpr uint32_t kAerotipCalibrationGroup = 2;
 constexpr uint32_t kAerotipLiveGroup = static_cast<uint32_t>(-1);
 constexpr uint32_t kAerotipButtonChannel = 2;
 // Feedback channels 0 (messages), 1 (GUI feedback) and 2 (buttons); the
-// calibration frames' and the live frames' groups. Older versions left them
-// with the buttons before the GUI feedback.
+// calibration frames' and the live frames' groups. They are left with the
+// buttons before the GUI feedback.
 constexpr uint32_t kAerotipFeedbackChannels[] = {0, 1, kAerotipButtonChannel};
 constexpr uint32_t kAerotipFeedbackChannelsToLeave[] = {0, kAerotipButtonChannel, 1};
 constexpr uint32_t kAerotipGroups[] = {kAerotipCalibrationGroup, kAerotipLiveGroup};

@@ -53,8 +53,8 @@ constexpr uint32_t kCameraPoseGroup = 0;
 constexpr uint32_t kCameraStatusGroup = static_cast<uint32_t>(-3);
 constexpr uint32_t kCameraButtonChannel = 2;
 // Feedback channels 0 (messages), 1 (GUI feedback) and 2 (buttons); the
-// LEDs', the cameras' status and the pose's groups. Older versions left them
-// with the buttons before the GUI feedback.
+// LEDs', the cameras' status and the pose's groups. They are left with the
+// buttons before the GUI feedback.
 constexpr uint32_t kCameraFeedbackChannels[] = {0, 1, kCameraButtonChannel};
 constexpr uint32_t kCameraFeedbackChannelsToLeave[] = {0, kCameraButtonChannel, 1};
 constexpr uint32_t kCameraGroups[] = {kCameraLedGroup, kCameraStatusGroup, kCameraPoseGroup};

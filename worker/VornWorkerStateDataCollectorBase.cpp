@@ -214,7 +214,7 @@ int VornWorkerStateDataCollectorBase::Reset()
 int VornWorkerStateDataCollectorBase::FailSubscription(int code)
 {
     // The handlers registered before the failure stay: with the lists empty,
-    // the shutdown does not unregister them, as older versions did not.
+    // the shutdown does not unregister them.
     m_outputSubscription.Clear();
     return AddCascadedError(code, static_cast<VornWorkerState*>(this));
 }
@@ -339,8 +339,8 @@ int VornWorkerStateDataCollectorBase::CreateXml(std::string& xml)
     workertrace::LogPoint(kDataCollectorStateClass, kCollectorCreateXmlPoint, 0, self);
     ZConfigurationBuilder* builder = m_client->GetConfigurationBuilder();
     if (builder == nullptr) return SetRootErrorFromMap(VORNWORKERSTATEDATACOLLECTORBASE_CREATEXML_NOBUILDER, self);
-    // The worker always holds current settings, so the older versions' check
-    // for none (98711) has nothing to find here.
+    // The worker always holds current settings: there is no case of none
+    // (98711) to check here.
     SetupXmlRequest request;
     if (!builder->BuildConfiguration(request, GetHardwareConfiguration(), GetAppSettings(), GetSettings())) {
         return SetRootErrorFromMap(VORNWORKERSTATEDATACOLLECTORBASE_CREATEXML_FAILEDTOBUILD, self);

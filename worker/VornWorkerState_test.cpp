@@ -243,8 +243,8 @@ TEST_F(StateFrameTest, ATiplessProbeBlocksMeasuringUntilItHasATip)
     EXPECT_FALSE(held());
 }
 
-// The handheld probe's markers that older versions used when a set-up asks
-// for marker positions instead of the probe models.
+// The handheld probe's default markers, when a set-up asks for marker
+// positions instead of the probe models.
 TEST(SetupXmlRequest, DefaultsAreThoseOfOlderVersions)
 {
     const SetupXmlRequest request;

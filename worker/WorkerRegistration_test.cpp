@@ -1,5 +1,5 @@
-// The worker's error texts as logs and error exports of older versions show
-// them, with the flag that tells whether each starts a tree.
+// The worker's error texts as logs and error exports show them, with the
+// flag that tells whether each starts a tree.
 
 #include "worker/WorkerRegistration.h"
 

@@ -13,9 +13,9 @@
 // A synchronous sender waits for its own command only, and at most as long as
 // the options allow: when the handler drains its queue after a failed step,
 // or is destroyed, every waiting sender wakes with a failure, and a command
-// whose call has not begun by the limit is withdrawn and never runs. (Older
-// versions waited without a limit, so that a handler whose loop had stopped
-// held its sender for ever.) A sender on the handler's own thread is refused
+// whose call has not begun by the limit is withdrawn and never runs: a
+// handler whose loop has stopped never holds its sender for ever. A sender
+// on the handler's own thread is refused
 // at once (it would wait for itself): the thread that built the handler is
 // its thread until another thread runs its queue, so that the refusal holds
 // from the start, before the first step.
