@@ -119,8 +119,8 @@ void CDovanSettingsDlg::FillSerialNumberList()
 
 void CDovanSettingsDlg::SetBarChoice(int choice)
 {
-    // Kept in the page until OK: before, a click wrote it into the live
-    // settings at once, and Cancel left the other bar chosen.
+    // Kept in the page until OK, so that Cancel leaves the bar chosen as it
+    // was.
     m_barChoice = choice == 1 ? 1 : 0;
     m_modified = true;
 }

@@ -9,6 +9,7 @@
 #include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/testsupport/StoredAccessLevel.h"
+#include "app/shell/testsupport/UserProbeFile.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -43,18 +44,13 @@ protected:
     // A bar calibration file with one bar model, or a plain probe file.
     void WriteProbeFile(const std::string& path, const std::string& serial, bool barModel = true)
     {
+        if (barModel) {
+            ASSERT_EQ(WriteLedBarFile(path, serial), 0);
+            return;
+        }
         ZUnifiedProbeModelArchive archive;
         archive.SetProbeSerialNumber(serial);
-        if (barModel) {
-            ZUnifiedEzqModel bar;   // six LEDs, as a bar has
-            bar.GetMarkers() = VectorArray(6, 1.0);
-            bar.SetNormals(VectorArray(6, 0.0));
-            bar.SetLengths(VectorArray(3, 0.0));
-            bar.SetExposureIndex(VectorArray(6, 1.0));
-            archive.AddProbeModel(bar);
-        } else {
-            archive.AddProbeModel(ZUnifiedAerotipModel());
-        }
+        archive.AddProbeModel(ZUnifiedAerotipModel());
         ASSERT_EQ(archive.WriteToFile(path), 0);
     }
 
