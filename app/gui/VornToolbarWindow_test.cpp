@@ -30,6 +30,7 @@
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/CDovanSettingsDlg.h"
 #include "app/shell/CPSettingsDynRef.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
@@ -767,9 +768,10 @@ Gesture Choose(const char* entry)
 }
 
 // The bar choice's other button is in the list of every control above. The
-// buttons Browse, Reset and Report act on files at once and the camera list
-// only chooses the results shown (CDovanSettingsDlgWidget_test); the results
-// grid takes no input.
+// buttons Reset and Report act on files at once, as Browse does with a file
+// from elsewhere (CDovanSettingsDlgWidget_test; with a file in the probe
+// folder below), the camera list only chooses the results shown, and the
+// results grid takes no input.
 INSTANTIATE_TEST_SUITE_P(
     DovanPage, SettingsSheetByUser,
     testing::Values(
@@ -778,6 +780,34 @@ INSTANTIATE_TEST_SUITE_P(
                      [](OnDisk& d) { return Text(d.dovan.m_nominalLength); }, "2000.5", StandardBarChosen},
         UserMoveCase{"DovanSerialNumber", 8, 1495, Choose("4713"), "4713", BarUsed, "1 4713", SecondLedBar}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Browse to a bar's file that lies in the probe folder already: nothing is
+// written, and the list shows the bar whose serial number OK stores.
+TEST_F(SettingsSheetOk, DovanBarBrowsedInTheProbeFolderIsTheOneListed)
+{
+    Prepare(SecondLedBar);
+    m_messages.chosenFile =
+        QString::fromStdString(m_app->GetAppSettings().GetFileLocations().GetOstrelSearchPath() + "/4713.probe");
+    const auto browse = [&](VornSettingsSheet& sheet, QDialogButtonBox::StandardButton close) {
+        OpenOn(sheet, 8);
+        auto* button = qobject_cast<QAbstractButton*>(ReachableControl(sheet, CDovanSettingsDlg::kBrowse));
+        if (button == nullptr) return false;
+        ClickButton(*button);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CDovanSettingsDlg::kSerialList)), "4713");
+        return Press(sheet, close);
+    };
+    const std::map<std::string, std::string> before = StoredFiles();
+    RunSheet([&](VornSettingsSheet& sheet) { return browse(sheet, QDialogButtonBox::Cancel); });
+    ExpectStoredFilesAsBefore(before);
+    RunSheet([&](VornSettingsSheet& sheet) { return browse(sheet, QDialogButtonBox::Ok); });
+    EXPECT_EQ(BarUsed(*ReadOnDisk()), "1 4713");
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, 8);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CDovanSettingsDlg::kSerialList)), "4713");
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+    EXPECT_TRUE(m_messages.warnings.empty()) << m_messages.warnings.front().toStdString();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     DovanPage, SettingsSheetRefusedValue,

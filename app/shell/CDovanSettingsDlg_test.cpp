@@ -269,18 +269,40 @@ TEST_F(DovanPage, ImportThatCannotBeWrittenIsReported)
     EXPECT_TRUE(page.m_serialNumbers.empty());
 }
 
+// The file in place is not written again, and the list selects the serial
+// number that OK stores.
 TEST_F(DovanPage, ImportOfAFileAlreadyInPlaceWritesNothing)
 {
     const std::string inPlace = ProbeFolder() + "/Bar7.probe";
     WriteProbeFile(inPlace, "Bar7");
+    WriteProbeFile(ProbeFolder() + "/Bar3.probe", "Bar3");
     const auto written = std::filesystem::last_write_time(inPlace);
     CDovanSettingsDlg page(m_settings, m_locations, SettingsFile());
     ASSERT_EQ(page.Initialize(m_message), 0);
+    ASSERT_EQ(page.m_serialIndex, 0);
     page.m_modified = false;
     ASSERT_EQ(page.ImportBarFile(inPlace, m_message), 0);
-    EXPECT_EQ(page.m_serialNumbers, std::vector<std::string>{"Bar7"});
+    EXPECT_EQ(page.m_serialNumbers, (std::vector<std::string>{"Bar3", "Bar7"}));
+    EXPECT_EQ(page.m_serialIndex, 1);
+    EXPECT_EQ(page.m_serialNumber, "Bar7");
     EXPECT_EQ(std::filesystem::last_write_time(inPlace), written);
     EXPECT_TRUE(page.m_modified);
+}
+
+// A file in place that the list skipped (no bar model in it) is listed and
+// selected once imported, as its serial number is what OK stores.
+TEST_F(DovanPage, ImportInPlaceOfAFileTheListSkippedListsIt)
+{
+    WriteProbeFile(ProbeFolder() + "/Bar3.probe", "Bar3");
+    const std::string inPlace = ProbeFolder() + "/Tip5.probe";
+    WriteProbeFile(inPlace, "Tip5", false);
+    CDovanSettingsDlg page(m_settings, m_locations, SettingsFile());
+    ASSERT_EQ(page.Initialize(m_message), 0);
+    ASSERT_EQ(page.m_serialNumbers, std::vector<std::string>{"Bar3"});
+    ASSERT_EQ(page.ImportBarFile(inPlace, m_message), 0);
+    EXPECT_EQ(page.m_serialNumbers, (std::vector<std::string>{"Bar3", "Tip5"}));
+    EXPECT_EQ(page.m_serialIndex, 1);
+    EXPECT_EQ(page.m_serialNumber, "Tip5");
 }
 
 TEST_F(DovanPage, CameraWithoutResults)
