@@ -77,7 +77,7 @@ protected:
         m_appSettings.SetFileLocations(m_locations);
         m_sheet = std::make_unique<VornSettingsSheet>(
             PreferenceSheetInputs{m_settings, m_appSettings, "", false, m_folder / "bin", m_messages}, scale);
-        m_sheet->SelectPage(8);
+        m_sheet->SelectPage(8);   // as the toolbar opens it on the page shown last
         EXPECT_TRUE(ShowActive(*m_sheet));
         return *m_sheet;
     }
