@@ -24,8 +24,10 @@
 #include "app/gui/VornSettingsSheet.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/testsupport/StoredAccessLevel.h"
+#include "app/shell/testsupport/UserProbeFile.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ScratchFolder.h"
@@ -34,7 +36,6 @@
 #include "reference/CameraModel.h"
 #include "reference/DovanResults.h"
 #include "settings/DovanSettings.h"
-#include "settings/ZUnifiedProbeModelArchive.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
         EXPECT_EQ(archive.Open(false), 0);
         EXPECT_EQ(dovan.WriteObject(archive), 0);
         EXPECT_EQ(archive.Close(), 0);
-        WriteBar(m_folder / "probes/EZQ-7.probe", "EZQ-7");
+        EXPECT_EQ(WriteLedBarFile(m_folder / "probes/EZQ-7.probe", "EZQ-7"), 0);
         ZCameraSpecificSettings camera;
         camera.SetCameraSerialNumber("C5015");
         m_settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
@@ -65,19 +66,6 @@ protected:
                                          {"Z2", 1500.1, -0.021, 0.002, 1, 0.05, false, false, 1500.0}};
         const double temperatures[3] = {20.5, 21.0, 21.25};
         EXPECT_TRUE(WriteAutoDovanResults(m_folder / "calib", "C5015", 1, results, temperatures));
-    }
-
-    static void WriteBar(const std::string& path, const std::string& serial)
-    {
-        ZUnifiedEzqModel bar;
-        bar.GetMarkers() = VectorArray(6, 1.0);
-        bar.SetNormals(VectorArray(6, 0.0));
-        bar.SetLengths(VectorArray(3, 0.0));
-        bar.SetExposureIndex(VectorArray(6, 1.0));
-        ZUnifiedProbeModelArchive archive;
-        archive.SetProbeSerialNumber(serial);
-        archive.AddProbeModel(bar);
-        ASSERT_EQ(archive.WriteToFile(path), 0);
     }
 
     // The settings sheet of the installation in the folder, shown on the page.
@@ -89,8 +77,8 @@ protected:
         m_appSettings.SetFileLocations(m_locations);
         m_sheet = std::make_unique<VornSettingsSheet>(
             PreferenceSheetInputs{m_settings, m_appSettings, "", false, m_folder / "bin", m_messages}, scale);
-        m_sheet->SelectPage(8);
-        m_sheet->show();
+        m_sheet->SelectPage(8);   // as the toolbar opens it on the page shown last
+        EXPECT_TRUE(ShowActive(*m_sheet));
         return *m_sheet;
     }
 
@@ -130,8 +118,8 @@ TEST_F(DovanPageWidget, BarClickStaysInThePageUntilOk)
 {
     CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
-    widget.show();
-    widget.Radio(CDovanSettingsDlg::kLedBar)->click();
+    ASSERT_TRUE(ShowActive(widget));
+    ClickButton(*widget.Radio(CDovanSettingsDlg::kLedBar));
     EXPECT_TRUE(widget.SerialList()->isEnabled());
     EXPECT_FALSE(widget.Edit(CDovanSettingsDlg::kNominalLength)->isEnabled());
     EXPECT_FALSE(m_settings.GetAutoDovanBar()->GetAutoZoltSelected()) << "Cancel must find the settings unchanged";
@@ -142,21 +130,21 @@ TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
 {
     CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
-    widget.Initialize();
-    widget.Edit(CDovanSettingsDlg::kNominalLength)->setText("1500,5");
+    ASSERT_TRUE(ShowActive(widget));
+    TypeInto(*widget.Edit(CDovanSettingsDlg::kNominalLength), "5000.5");
     EXPECT_FALSE(widget.OnKillActive());
     WriteWholeFile(m_folder / "broken.probe", "not a probe file");
     m_messages.chosenFile = QString::fromStdString(m_folder / "broken.probe");
-    widget.Radio(CDovanSettingsDlg::kLedBar)->click();
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
+    ClickButton(*widget.Radio(CDovanSettingsDlg::kLedBar));
+    ClickButton(*qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse)));
     ASSERT_EQ(m_messages.warnings.size(), 2u);
     EXPECT_EQ(m_messages.warnings[0],
               "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and 5000.");
     EXPECT_TRUE(m_messages.warnings[1].startsWith("Failed to open the Dovan LED bar calibration file "));
 
-    WriteBar(m_folder / "new.probe", "EZQ-9");
+    ASSERT_EQ(WriteLedBarFile(m_folder / "new.probe", "EZQ-9"), 0);
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
+    ClickButton(*qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse)));
     EXPECT_EQ(widget.SerialList()->currentText(), "EZQ-9");
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder / "probes/EZQ-9.probe"));
 }
@@ -165,14 +153,14 @@ TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
 {
     CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
-    widget.Initialize();
-    widget.CameraList()->setCurrentIndex(0);
+    ASSERT_TRUE(ShowActive(widget));
+    ASSERT_TRUE(ChooseInList(*widget.CameraList(), "C5015"));
     QString offered;
     widget.chooseReportFile = [&](const QString& name) {
         offered = name;
         return QString::fromStdString(m_folder / "missing-folder/report");
     };
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kReport))->click();
+    ClickButton(*qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kReport)));
     EXPECT_EQ(offered, "C5015_Dovan_Report.htm");
     ASSERT_EQ(m_messages.warnings.size(), 1u);
     EXPECT_EQ(m_messages.warnings[0], QString::fromStdString("Failed writing the file " +
@@ -228,8 +216,7 @@ TEST_F(DovanPageWidget, ResetThatCannotWriteTheCompensationFileGivesTheReason)
 
 // The LED bar chosen while no serial number is listed: OK says what is
 // missing and the sheet stays on the page, which keeps the user until a bar
-// file is imported. Before, the sheet closed and the next reference check
-// failed on a file ".probe".
+// file is imported: the next reference check would look for a file ".probe".
 TEST_F(DovanPageWidget, SheetRefusesTheLedBarWithoutSerialNumber)
 {
     std::filesystem::remove(m_folder / "probes/EZQ-7.probe");
@@ -238,22 +225,22 @@ TEST_F(DovanPageWidget, SheetRefusesTheLedBarWithoutSerialNumber)
     auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SerialList()->count(), 0);
-    page->Radio(CDovanSettingsDlg::kLedBar)->click();
+    ClickButton(*page->Radio(CDovanSettingsDlg::kLedBar));
     QPushButton* ok = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    ok->click();
+    QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_EQ(m_messages.warnings.size(), 1u);
     EXPECT_EQ(m_messages.warnings[0], "No Dovan LED bar serial number is selected.\nSelect a serial number, import a "
                                     "Dovan LED bar calibration file with Browse... or choose the standard Dovan bar.");
     EXPECT_TRUE(sheet.isVisible());
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(0));
     EXPECT_EQ(sheet.CurrentPage(), page) << "nor may another page be shown";
     EXPECT_EQ(m_messages.warnings.size(), 2u);
 
-    WriteBar(m_folder / "new.probe", "EZQ-9");
+    ASSERT_EQ(WriteLedBarFile(m_folder / "new.probe", "EZQ-9"), 0);
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
-    qobject_cast<QPushButton*>(page->Control(CDovanSettingsDlg::kBrowse))->click();
+    ClickButton(*qobject_cast<QPushButton*>(page->Control(CDovanSettingsDlg::kBrowse)));
     EXPECT_EQ(page->SerialList()->currentText(), "EZQ-9");
-    ok->click();
+    QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(m_messages.warnings.size(), 2u);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -261,8 +248,8 @@ TEST_F(DovanPageWidget, SheetRefusesTheLedBarWithoutSerialNumber)
 
 // A tree whose LED bar has no serial number while Dovan_AL keeps the bar
 // choice from the user: the page cannot be mended there, so OK stores the
-// sheet as it is. Before, the box named remedies the page greyed and only
-// Cancel left, losing the sheet's other edits.
+// sheet as it is: a refusal would name remedies the page greys and leave
+// only Cancel, losing the sheet's other edits.
 TEST_F(DovanPageWidget, SheetTakesALedBarWithoutSerialNumberTheUserCannotChange)
 {
     std::filesystem::remove(m_folder / "probes/EZQ-7.probe");
@@ -274,16 +261,16 @@ TEST_F(DovanPageWidget, SheetTakesALedBarWithoutSerialNumberTheUserCannotChange)
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->Radio(CDovanSettingsDlg::kStandardBar)->isEnabled());
     EXPECT_TRUE(page->Radio(CDovanSettingsDlg::kLedBar)->isChecked());
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(0));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(9)) << "the user may go to another page";
-    sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(m_messages.warnings.empty());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
 // The results grid's columns at the screen's scale: the initial deviation
 // 120, tolerance and deviation 100 each, the positions the rest of the
-// grid's width. Before, each column took the width of its contents.
+// grid's width, whatever their contents.
 TEST_F(DovanPageWidget, GridColumnsFollowTheScaleAndTheGridsWidth)
 {
     for (const double scale : {1.0, 1.5}) {
@@ -294,7 +281,7 @@ TEST_F(DovanPageWidget, GridColumnsFollowTheScaleAndTheGridsWidth)
         QApplication::processEvents();
         auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
         ASSERT_NE(page, nullptr);
-        page->CameraList()->setCurrentIndex(0);
+        ASSERT_TRUE(ChooseInList(*page->CameraList(), "C5015"));
         QApplication::processEvents();
         const QTableWidget& grid = *page->Grid();
         ASSERT_EQ(grid.rowCount(), 2);

@@ -9,6 +9,7 @@
 
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
@@ -18,7 +19,8 @@ namespace {
 using DynRef = CPSettingsDynRef;
 
 // Two cameras, the second selected and using "bench": references of 5 and
-// 4 LEDs, with an initialisation when asked for.
+// 4 LEDs, with an initialisation when asked for; the page shown in the
+// active window.
 struct DynRefPageFixture {
     explicit DynRefPageFixture(bool initialised = false, int semiAutomatic = 0) : semi(semiAutomatic)
     {
@@ -45,7 +47,7 @@ struct DynRefPageFixture {
         model->SetSemiAutomaticFlag(&semi);
         page = std::make_unique<PrefSettingsDynRefPage>(std::move(model), messages);
         page->resize(560, 380);
-        page->show();
+        EXPECT_TRUE(ShowActive(*page));
     }
     void AddCamera(const char* serial, const char* name, bool selected)
     {
@@ -58,6 +60,12 @@ struct DynRefPageFixture {
         settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
     }
     bool Enabled(int id) const { return page->Control(id)->isEnabled(); }
+    // Types into the field and leaves it with Tab, as the user who goes on.
+    static void TypeAndLeave(QLineEdit& field, const char* text)
+    {
+        TypeInto(field, text);
+        QTest::keyClick(&field, Qt::Key_Tab);
+    }
 
     TempFolder folder;
     VornSettings settings;
@@ -93,16 +101,20 @@ TEST(PrefSettingsDynRefPage, ShowsTheSelectedCamerasConfiguration)
     SaveScreenshot(*f.page, "dynamic reference page");
 }
 
+// The count typed and the next reference's box clicked: the count field,
+// left for the box, tells first, then the box.
 TEST(PrefSettingsDynRefPage, SwitchingAReferenceOnNeedsThreeLedsBeforeIt)
 {
     DynRefPageFixture f;
-    f.page->Edit(DynRef::kCount2)->setText("2");
-    f.page->Check(DynRef::kReference3)->click();
-    ASSERT_EQ(f.messages.errors.size(), 1u);
+    TypeInto(*f.page->Edit(DynRef::kCount2), "2");
+    ClickButton(*f.page->Check(DynRef::kReference3));
+    ASSERT_EQ(f.messages.errors.size(), 2u);
     EXPECT_EQ(f.messages.errors[0], "Fixture needs at least 3 LEDs!");
+    EXPECT_EQ(f.messages.errors[1], "Fixture needs at least 3 LEDs!");
     EXPECT_FALSE(f.page->Check(DynRef::kReference3)->isChecked());
-    f.page->Edit(DynRef::kCount2)->setText("4");
-    f.page->Check(DynRef::kReference3)->click();
+    TypeInto(*f.page->Edit(DynRef::kCount2), "4");
+    ClickButton(*f.page->Check(DynRef::kReference3));
+    EXPECT_EQ(f.messages.errors.size(), 2u);
     EXPECT_TRUE(f.page->Check(DynRef::kReference3)->isChecked());
     EXPECT_EQ(f.page->Edit(DynRef::kFirstLed3)->text(), "10");
     EXPECT_FALSE(f.Enabled(DynRef::kReference2));
@@ -111,7 +123,7 @@ TEST(PrefSettingsDynRefPage, SwitchingAReferenceOnNeedsThreeLedsBeforeIt)
 TEST(PrefSettingsDynRefPage, LeavingStoresACleanNameInTheCopy)
 {
     DynRefPageFixture f;
-    f.page->Names()->setEditText("hall/1.b");
+    f.TypeAndLeave(*f.page->Names()->lineEdit(), "hall/1.b");
     ASSERT_TRUE(f.page->OnKillActive());
     EXPECT_EQ(f.page->Values().GetCameraSetup().GetCameraSpecificSettingsByIndex(1)->GetDynReferenceFile(),
               "hall_1_b");
@@ -121,12 +133,12 @@ TEST(PrefSettingsDynRefPage, LeavingStoresACleanNameInTheCopy)
 TEST(PrefSettingsDynRefPage, AsksOnceBeforeAnInitialisationGoes)
 {
     DynRefPageFixture f(true);
-    f.page->Edit(DynRef::kCount2)->setText("6");
+    f.TypeAndLeave(*f.page->Edit(DynRef::kCount2), "6");
     f.messages.answerYes = false;
     EXPECT_FALSE(f.page->OnKillActive());
     EXPECT_EQ(f.messages.questions.size(), 1u);
     EXPECT_EQ(f.page->Edit(DynRef::kCount2)->text(), "4");   // the file's values again
-    f.page->Edit(DynRef::kCount2)->setText("6");
+    f.TypeAndLeave(*f.page->Edit(DynRef::kCount2), "6");
     f.messages.answerYes = true;
     EXPECT_TRUE(f.page->OnKillActive());
     EXPECT_TRUE(f.page->OnKillActive());
@@ -134,14 +146,22 @@ TEST(PrefSettingsDynRefPage, AsksOnceBeforeAnInitialisationGoes)
     EXPECT_TRUE(f.page->Values().IsDeletionConfirmed());
 }
 
+// With semi-automatic detection the references are out of the user's reach,
+// and a count below 3 typed before the detection came on is no reason to
+// keep the page.
 TEST(PrefSettingsDynRefPage, SemiAutomaticDetectionTakesTheReferencesAway)
 {
     DynRefPageFixture f(false, 1);
     EXPECT_TRUE(f.page->Control(DynRef::kSemiAutomaticText)->isVisible());
     for (int id : {DynRef::kCount2, DynRef::kDescription2, DynRef::kReference3}) EXPECT_FALSE(f.Enabled(id)) << id;
-    f.page->Edit(DynRef::kCount2)->setText("1");
-    EXPECT_TRUE(f.page->OnKillActive());
-    EXPECT_TRUE(f.messages.errors.empty());
+    TypeInto(*f.page->Edit(DynRef::kCount2), "5");
+    EXPECT_EQ(f.page->Edit(DynRef::kCount2)->text(), "4") << "a locked field takes no keys";
+
+    DynRefPageFixture typed;
+    TypeInto(*typed.page->Edit(DynRef::kCount2), "1");
+    typed.semi = 1;   // the program's detection comes on
+    EXPECT_TRUE(typed.page->OnKillActive());
+    EXPECT_TRUE(typed.messages.errors.empty());
 }
 
 }  // namespace

@@ -76,7 +76,13 @@ PreferencePageWidget::PreferencePageWidget(PreferencePage& model, PreferenceMess
 {
 }
 
-PreferencePageWidget::~PreferencePageWidget() = default;
+PreferencePageWidget::~PreferencePageWidget()
+{
+    // A page closed while shown gives up the focus, and the field that held
+    // it reports that it was left: by then the handlers of the page's own
+    // kind are gone with the rest of it, so no control may reach them.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void PreferencePageWidget::Initialize()
 {

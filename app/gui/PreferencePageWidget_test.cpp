@@ -11,6 +11,7 @@
 
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 
 namespace {
 
@@ -92,10 +93,10 @@ TEST(PreferencePageWidget, ShowingAgainReappliesLevelsWithoutReloading)
     LevelsPage page(settings, {40});
     RecordingPreferenceMessages messages;
     LevelsWidget widget(page, 1, messages);
-    widget.show();
-    widget.Edit(1501)->setText("6");
+    ASSERT_TRUE(ShowActive(widget));
+    TypeInto(*widget.Edit(1501), "6");
     QWidget* control = widget.Control(LevelsPage::kFirstControl);
-    control->setEnabled(true);
+    control->setEnabled(true);   // as a page's own rule may, between two showings
     widget.hide();
     widget.show();
     EXPECT_FALSE(control->isEnabled());
@@ -110,15 +111,34 @@ TEST(PreferencePageWidget, RefusedNumberKeepsTheMemberAndNamesTheLabel)
     LevelsPage page(settings, {});
     RecordingPreferenceMessages messages;
     LevelsWidget widget(page, 0, messages);
-    widget.Initialize();
-    widget.Edit(1501)->setText("9");
+    ASSERT_TRUE(ShowActive(widget));
+    TypeInto(*widget.Edit(1501), "9");
     EXPECT_FALSE(widget.OnKillActive());
     EXPECT_EQ(page.value, 3);
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_EQ(messages.errors[0], "Incorrect value entered for 'Count'\r\nEnter a value between 1 and 8.");
-    widget.Edit(1501)->setText("7");
+    TypeInto(*widget.Edit(1501), "7");
     EXPECT_TRUE(widget.OnKillActive());
     EXPECT_EQ(page.value, 7);
+}
+
+// A page closed while its field holds the focus: the field reports that it
+// was left, and no handler of the page, half gone by then, may hear it.
+TEST(PreferencePageWidget, ClosedWithAFieldInUseReachesNoHandler)
+{
+    TestApplication();
+    VornSettings settings;
+    LevelsPage page(settings, {});
+    RecordingPreferenceMessages messages;
+    int heard = 0;
+    {
+        LevelsWidget widget(page, 0, messages);
+        QObject::connect(widget.Edit(1501), &QLineEdit::editingFinished, &widget, [&heard] { ++heard; });
+        ASSERT_TRUE(ShowActive(widget));
+        TypeInto(*widget.Edit(1501), "6");
+        ASSERT_TRUE(widget.Edit(1501)->hasFocus());
+    }
+    EXPECT_EQ(heard, 0);
 }
 
 }  // namespace

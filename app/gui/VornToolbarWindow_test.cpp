@@ -30,6 +30,7 @@
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/CDovanSettingsDlg.h"
 #include "app/shell/CPSettingsDynRef.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
@@ -40,6 +41,7 @@
 #include "command/CommandProcessorThread.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/DovanSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZCameraSetup.h"
@@ -67,11 +69,12 @@ std::string FirstDifference(const std::string& before, const std::string& after)
     return "\"" + line(before) + "\" became \"" + line(after) + "\"";
 }
 
-// The two settings files as the next start reads them.
+// The settings files as the next start reads them.
 struct OnDisk {
     VornSettings tree;
     VornAppSettings app;
     std::string treeText;   // the tree's file as written
+    DovanSettings dovan;    // the reference check's settings
 };
 
 // The toolbar of an application object without threads over the example
@@ -195,6 +198,10 @@ protected:
         EXPECT_EQ(archive.Open(true), 0);
         EXPECT_EQ(disk->app.ReadObject(archive), 0);
         EXPECT_EQ(archive.Close(), 0);
+        ZArchiveXML dovan(m_root / "settings/Dovan_settings.xml");
+        EXPECT_EQ(dovan.Open(true), 0);
+        EXPECT_EQ(disk->dovan.ReadObject(dovan), 0);
+        EXPECT_EQ(dovan.Close(), 0);
         return disk;
     }
 
@@ -482,8 +489,7 @@ void OpenOn(VornSettingsSheet& sheet, int page)
         }
         ASSERT_NE(item, nullptr) << entry->caption;
     }
-    tree.scrollToItem(item);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    ClickTreeItem(tree, *item);
     QApplication::processEvents();
     ASSERT_EQ(sheet.CurrentPage(), sheet.Page(page)) << entry->caption;
 }
@@ -679,6 +685,7 @@ struct RefusedCase {
     const char* typed;
     const char* message;
     std::function<void(VornSettings&, VornAppSettings&)> prepare = nullptr;
+    bool exclamation = false;   // the page's box has the exclamation icon, not the stop sign
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -701,8 +708,11 @@ TEST_P(SettingsSheetRefusedValue, ShowsThePagesMessageAndStoresNothing)
         EXPECT_TRUE(sheet.isVisible());
         return Press(sheet, QDialogButtonBox::Cancel);
     });
-    ASSERT_EQ(m_messages.errors.size(), 1u);
-    EXPECT_EQ(m_messages.errors[0].toStdString(), c.message);
+    const std::vector<QString>& boxes = c.exclamation ? m_messages.warnings : m_messages.errors;
+    const std::vector<QString>& others = c.exclamation ? m_messages.errors : m_messages.warnings;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].toStdString(), c.message);
+    EXPECT_TRUE(others.empty()) << others.front().toStdString();
     ExpectStoredFilesAsBefore(before);
 }
 
@@ -724,6 +734,92 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ReferenceDisplacement", 1, 1304, "10.5",
                     "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
         RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---- The Dovan page's controls moved as a user moves them ----
+
+namespace {
+
+// The standard bar chosen, whose nominal length the user may type.
+void StandardBarChosen(VornSettings& settings, VornAppSettings&)
+{
+    settings.GetAutoDovanBar()->SetAutoZoltSelected(false);
+}
+
+// A second LED bar's calibration file beside the installation's bar 4712.
+void SecondLedBar(VornSettings&, VornAppSettings& app)
+{
+    EXPECT_EQ(WriteLedBarFile(app.GetFileLocations().GetOstrelSearchPath() + "/4713.probe", "4713"), 0);
+}
+
+// The bar as the reference check finds it: the LED bar chosen (1) or the
+// standard bar (0), and the LED bar's serial number.
+std::string BarUsed(OnDisk& disk)
+{
+    const ZAutoDovanSettings& bar = *disk.tree.GetAutoDovanBar();
+    return Text(bar.GetAutoZoltSelected()) + " " + bar.GetSerialNumber();
+}
+
+Gesture Choose(const char* entry)
+{
+    return [entry](QWidget& control) { EXPECT_TRUE(ChooseInList(*qobject_cast<QComboBox*>(&control), entry)); };
+}
+
+// The bar choice's other button is in the list of every control above. The
+// buttons Reset and Report act on files at once, as Browse does with a file
+// from elsewhere (CDovanSettingsDlgWidget_test; with a file in the probe
+// folder below), the camera list only chooses the results shown, and the
+// results grid takes no input.
+INSTANTIATE_TEST_SUITE_P(
+    DovanPage, SettingsSheetByUser,
+    testing::Values(
+        UserMoveCase{"DovanLedBar", 8, 1456, Click(), "1", BarUsed, "1 4712", StandardBarChosen},
+        UserMoveCase{"DovanNominalLength", 8, 1103, Type("2000.5"), "2000.500",
+                     [](OnDisk& d) { return Text(d.dovan.m_nominalLength); }, "2000.5", StandardBarChosen},
+        UserMoveCase{"DovanSerialNumber", 8, 1495, Choose("4713"), "4713", BarUsed, "1 4713", SecondLedBar}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Browse to a bar's file that lies in the probe folder already: nothing is
+// written, and the list shows the bar whose serial number OK stores.
+TEST_F(SettingsSheetOk, DovanBarBrowsedInTheProbeFolderIsTheOneListed)
+{
+    Prepare(SecondLedBar);
+    m_messages.chosenFile =
+        QString::fromStdString(m_app->GetAppSettings().GetFileLocations().GetOstrelSearchPath() + "/4713.probe");
+    const auto browse = [&](VornSettingsSheet& sheet, QDialogButtonBox::StandardButton close) {
+        OpenOn(sheet, 8);
+        auto* button = qobject_cast<QAbstractButton*>(ReachableControl(sheet, CDovanSettingsDlg::kBrowse));
+        if (button == nullptr) return false;
+        ClickButton(*button);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CDovanSettingsDlg::kSerialList)), "4713");
+        return Press(sheet, close);
+    };
+    const std::map<std::string, std::string> before = StoredFiles();
+    RunSheet([&](VornSettingsSheet& sheet) { return browse(sheet, QDialogButtonBox::Cancel); });
+    ExpectStoredFilesAsBefore(before);
+    RunSheet([&](VornSettingsSheet& sheet) { return browse(sheet, QDialogButtonBox::Ok); });
+    EXPECT_EQ(BarUsed(*ReadOnDisk()), "1 4713");
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, 8);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CDovanSettingsDlg::kSerialList)), "4713");
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+    EXPECT_TRUE(m_messages.warnings.empty()) << m_messages.warnings.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DovanPage, SettingsSheetRefusedValue,
+    testing::Values(
+        RefusedCase{"DovanNominalLengthAbove", 8, 1103, "5000.5",
+                    "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and "
+                    "5000.",
+                    StandardBarChosen, true},
+        RefusedCase{"DovanNominalLengthNegative", 8, 1103, "-1",
+                    "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and "
+                    "5000.",
+                    StandardBarChosen, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -119,8 +119,8 @@ void CDovanSettingsDlg::FillSerialNumberList()
 
 void CDovanSettingsDlg::SetBarChoice(int choice)
 {
-    // Kept in the page until OK: before, a click wrote it into the live
-    // settings at once, and Cancel left the other bar chosen.
+    // Kept in the page until OK, so that Cancel leaves the bar chosen as it
+    // was.
     m_barChoice = choice == 1 ? 1 : 0;
     m_modified = true;
 }
@@ -184,6 +184,12 @@ int CDovanSettingsDlg::ImportBarFile(const std::string& path, std::string& messa
             return AddCascadedError(CDOVANSETTINGSDLG_IMPORT_WRITE, this);
         }
         m_serialIndex = InsertSorted(m_serialNumbers, serial);
+    } else {
+        // The file in place is listed already (unless it holds no bar
+        // model): the list shows the bar that OK stores.
+        const auto listed = std::find(m_serialNumbers.begin(), m_serialNumbers.end(), serial);
+        m_serialIndex = listed != m_serialNumbers.end() ? static_cast<int>(listed - m_serialNumbers.begin())
+                                                        : InsertSorted(m_serialNumbers, serial);
     }
     m_serialNumber = serial;
     m_modified = true;

@@ -62,7 +62,9 @@ public:
     // the access level keeps from the user refuses nothing.
     [[nodiscard]] int CheckLedBarSerialNumber(std::string& message);
     // Reads a bar calibration file and copies it into the probe-calibration
-    // folder under its serial number, which must be a plain file name.
+    // folder under its serial number, which must be a plain file name; a
+    // file there already is not written. The list then selects the serial
+    // number.
     [[nodiscard]] int ImportBarFile(const std::string& path, std::string& message);
     // The camera list's entry; clears the reset-done flag and shows its results.
     void SelectCamera(int index);

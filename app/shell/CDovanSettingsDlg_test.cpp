@@ -9,6 +9,7 @@
 #include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/testsupport/StoredAccessLevel.h"
+#include "app/shell/testsupport/UserProbeFile.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -43,18 +44,13 @@ protected:
     // A bar calibration file with one bar model, or a plain probe file.
     void WriteProbeFile(const std::string& path, const std::string& serial, bool barModel = true)
     {
+        if (barModel) {
+            ASSERT_EQ(WriteLedBarFile(path, serial), 0);
+            return;
+        }
         ZUnifiedProbeModelArchive archive;
         archive.SetProbeSerialNumber(serial);
-        if (barModel) {
-            ZUnifiedEzqModel bar;   // six LEDs, as a bar has
-            bar.GetMarkers() = VectorArray(6, 1.0);
-            bar.SetNormals(VectorArray(6, 0.0));
-            bar.SetLengths(VectorArray(3, 0.0));
-            bar.SetExposureIndex(VectorArray(6, 1.0));
-            archive.AddProbeModel(bar);
-        } else {
-            archive.AddProbeModel(ZUnifiedAerotipModel());
-        }
+        archive.AddProbeModel(ZUnifiedAerotipModel());
         ASSERT_EQ(archive.WriteToFile(path), 0);
     }
 
@@ -273,18 +269,40 @@ TEST_F(DovanPage, ImportThatCannotBeWrittenIsReported)
     EXPECT_TRUE(page.m_serialNumbers.empty());
 }
 
+// The file in place is not written again, and the list selects the serial
+// number that OK stores.
 TEST_F(DovanPage, ImportOfAFileAlreadyInPlaceWritesNothing)
 {
     const std::string inPlace = ProbeFolder() + "/Bar7.probe";
     WriteProbeFile(inPlace, "Bar7");
+    WriteProbeFile(ProbeFolder() + "/Bar3.probe", "Bar3");
     const auto written = std::filesystem::last_write_time(inPlace);
     CDovanSettingsDlg page(m_settings, m_locations, SettingsFile());
     ASSERT_EQ(page.Initialize(m_message), 0);
+    ASSERT_EQ(page.m_serialIndex, 0);
     page.m_modified = false;
     ASSERT_EQ(page.ImportBarFile(inPlace, m_message), 0);
-    EXPECT_EQ(page.m_serialNumbers, std::vector<std::string>{"Bar7"});
+    EXPECT_EQ(page.m_serialNumbers, (std::vector<std::string>{"Bar3", "Bar7"}));
+    EXPECT_EQ(page.m_serialIndex, 1);
+    EXPECT_EQ(page.m_serialNumber, "Bar7");
     EXPECT_EQ(std::filesystem::last_write_time(inPlace), written);
     EXPECT_TRUE(page.m_modified);
+}
+
+// A file in place that the list skipped (no bar model in it) is listed and
+// selected once imported, as its serial number is what OK stores.
+TEST_F(DovanPage, ImportInPlaceOfAFileTheListSkippedListsIt)
+{
+    WriteProbeFile(ProbeFolder() + "/Bar3.probe", "Bar3");
+    const std::string inPlace = ProbeFolder() + "/Tip5.probe";
+    WriteProbeFile(inPlace, "Tip5", false);
+    CDovanSettingsDlg page(m_settings, m_locations, SettingsFile());
+    ASSERT_EQ(page.Initialize(m_message), 0);
+    ASSERT_EQ(page.m_serialNumbers, std::vector<std::string>{"Bar3"});
+    ASSERT_EQ(page.ImportBarFile(inPlace, m_message), 0);
+    EXPECT_EQ(page.m_serialNumbers, (std::vector<std::string>{"Bar3", "Tip5"}));
+    EXPECT_EQ(page.m_serialIndex, 1);
+    EXPECT_EQ(page.m_serialNumber, "Tip5");
 }
 
 TEST_F(DovanPage, CameraWithoutResults)

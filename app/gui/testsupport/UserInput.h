@@ -18,6 +18,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTreeWidget>
 #include <string>
 
 // Where the slider's handle sits when the slider shows the value.
@@ -109,4 +110,22 @@ inline std::string ShownText(const QWidget& control)
     if (const auto* field = qobject_cast<const QLineEdit*>(&control)) return field->text().toStdString();
     if (const auto* list = qobject_cast<const QComboBox*>(&control)) return list->currentText().toStdString();
     return "?";
+}
+
+// Shows the widget's window and makes it the active one, as the user's click
+// on it would: only in an active window does the focus move, so that a field
+// the user leaves reports it (editingFinished) and a page checks it.
+[[nodiscard]] inline bool ShowActive(QWidget& widget)
+{
+    QWidget& window = *widget.window();
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// A click on the tree's entry, scrolled into sight first.
+inline void ClickTreeItem(QTreeWidget& tree, QTreeWidgetItem& item)
+{
+    tree.scrollToItem(&item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&item).center());
 }
