@@ -110,3 +110,39 @@ inline std::string ShownText(const QWidget& control)
     if (const auto* list = qobject_cast<const QComboBox*>(&control)) return list->currentText().toStdString();
     return "?";
 }
+
+#include <QAbstractItemView>
+#include <QStyleOptionToolButton>
+#include <QStyleOptionViewItem>
+#include <QToolButton>
+
+// A click on the check box of a checkable item in a list, table or tree;
+// the item's cell must lie in view.
+inline void ClickItemCheck(QAbstractItemView& view, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    option.text = index.data(Qt::DisplayRole).toString();
+    if (!option.text.isEmpty()) option.features |= QStyleOptionViewItem::HasDisplay;
+    option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    option.index = index;
+    option.widget = &view;
+    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.isValid() ? box.center() : option.rect.center());
+}
+
+// A press on the arrow of a tool button that opens its menu beside the
+// button's own action. The menu runs until it closes: whatever the user
+// does in it must be under way (a timer) before the press.
+inline void PressMenuArrow(QToolButton& button)
+{
+    QStyleOptionToolButton option;
+    option.initFrom(&button);
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    const QRect arrow = button.style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &button);
+    QTest::mousePress(&button, Qt::LeftButton, {}, arrow.center());
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, arrow.center());
+}
