@@ -146,3 +146,12 @@ inline void PressMenuArrow(QToolButton& button)
     QTest::mousePress(&button, Qt::LeftButton, {}, arrow.center());
     QTest::mouseRelease(&button, Qt::LeftButton, {}, arrow.center());
 }
+
+#include <QTreeWidget>
+
+// A click on the tree's item, scrolled into view first as the user would.
+inline void ClickTreeItem(QTreeWidget& tree, QTreeWidgetItem& item)
+{
+    tree.scrollToItem(&item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&item).center());
+}
