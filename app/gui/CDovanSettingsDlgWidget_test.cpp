@@ -24,6 +24,7 @@
 #include "app/gui/VornSettingsSheet.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/testsupport/StoredAccessLevel.h"
 #include "archive/ZArchiveXML.h"
@@ -131,7 +132,7 @@ TEST_F(DovanPageWidget, BarClickStaysInThePageUntilOk)
     CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.show();
-    widget.Radio(CDovanSettingsDlg::kLedBar)->click();
+    ClickButton(*widget.Radio(CDovanSettingsDlg::kLedBar));
     EXPECT_TRUE(widget.SerialList()->isEnabled());
     EXPECT_FALSE(widget.Edit(CDovanSettingsDlg::kNominalLength)->isEnabled());
     EXPECT_FALSE(m_settings.GetAutoDovanBar()->GetAutoZoltSelected()) << "Cancel must find the settings unchanged";
@@ -143,12 +144,14 @@ TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
     CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.Initialize();
-    widget.Edit(CDovanSettingsDlg::kNominalLength)->setText("1500,5");
+    widget.show();
+    TypeInto(*widget.Edit(CDovanSettingsDlg::kNominalLength), "1500,5");
+    EXPECT_EQ(widget.Edit(CDovanSettingsDlg::kNominalLength)->text(), "15005") << "the field takes no comma";
     EXPECT_FALSE(widget.OnKillActive());
     WriteWholeFile(m_folder / "broken.probe", "not a probe file");
     m_messages.chosenFile = QString::fromStdString(m_folder / "broken.probe");
-    widget.Radio(CDovanSettingsDlg::kLedBar)->click();
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
+    ClickButton(*widget.Radio(CDovanSettingsDlg::kLedBar));
+    ClickButton(*qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse)));
     ASSERT_EQ(m_messages.warnings.size(), 2u);
     EXPECT_EQ(m_messages.warnings[0],
               "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and 5000.");
@@ -156,7 +159,7 @@ TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
 
     WriteBar(m_folder / "new.probe", "EZQ-9");
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
+    ClickButton(*qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse)));
     EXPECT_EQ(widget.SerialList()->currentText(), "EZQ-9");
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder / "probes/EZQ-9.probe"));
 }
@@ -166,13 +169,14 @@ TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
     CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.Initialize();
-    widget.CameraList()->setCurrentIndex(0);
+    widget.show();
+    ASSERT_TRUE(ChooseInList(*widget.CameraList(), widget.CameraList()->itemText(0)));
     QString offered;
     widget.chooseReportFile = [&](const QString& name) {
         offered = name;
         return QString::fromStdString(m_folder / "missing-folder/report");
     };
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kReport))->click();
+    ClickButton(*qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kReport)));
     EXPECT_EQ(offered, "C5015_Dovan_Report.htm");
     ASSERT_EQ(m_messages.warnings.size(), 1u);
     EXPECT_EQ(m_messages.warnings[0], QString::fromStdString("Failed writing the file " +
@@ -238,22 +242,22 @@ TEST_F(DovanPageWidget, SheetRefusesTheLedBarWithoutSerialNumber)
     auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SerialList()->count(), 0);
-    page->Radio(CDovanSettingsDlg::kLedBar)->click();
+    ClickButton(*page->Radio(CDovanSettingsDlg::kLedBar));
     QPushButton* ok = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    ok->click();
+    ClickButton(*ok);
     ASSERT_EQ(m_messages.warnings.size(), 1u);
     EXPECT_EQ(m_messages.warnings[0], "No Dovan LED bar serial number is selected.\nSelect a serial number, import a "
                                     "Dovan LED bar calibration file with Browse... or choose the standard Dovan bar.");
     EXPECT_TRUE(sheet.isVisible());
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(0));
     EXPECT_EQ(sheet.CurrentPage(), page) << "nor may another page be shown";
     EXPECT_EQ(m_messages.warnings.size(), 2u);
 
     WriteBar(m_folder / "new.probe", "EZQ-9");
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
-    qobject_cast<QPushButton*>(page->Control(CDovanSettingsDlg::kBrowse))->click();
+    ClickButton(*qobject_cast<QPushButton*>(page->Control(CDovanSettingsDlg::kBrowse)));
     EXPECT_EQ(page->SerialList()->currentText(), "EZQ-9");
-    ok->click();
+    ClickButton(*ok);
     EXPECT_EQ(m_messages.warnings.size(), 2u);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -274,9 +278,9 @@ TEST_F(DovanPageWidget, SheetTakesALedBarWithoutSerialNumberTheUserCannotChange)
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->Radio(CDovanSettingsDlg::kStandardBar)->isEnabled());
     EXPECT_TRUE(page->Radio(CDovanSettingsDlg::kLedBar)->isChecked());
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(0));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(9)) << "the user may go to another page";
-    sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    ClickButton(*sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     EXPECT_TRUE(m_messages.warnings.empty());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
@@ -294,7 +298,7 @@ TEST_F(DovanPageWidget, GridColumnsFollowTheScaleAndTheGridsWidth)
         QApplication::processEvents();
         auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
         ASSERT_NE(page, nullptr);
-        page->CameraList()->setCurrentIndex(0);
+        ASSERT_TRUE(ChooseInList(*page->CameraList(), page->CameraList()->itemText(0)));
         QApplication::processEvents();
         const QTableWidget& grid = *page->Grid();
         ASSERT_EQ(grid.rowCount(), 2);
