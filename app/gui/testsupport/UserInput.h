@@ -155,3 +155,23 @@ inline void ClickTreeItem(QTreeWidget& tree, QTreeWidgetItem& item)
     tree.scrollToItem(&item);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&item).center());
 }
+
+#include <QMenu>
+#include <QMenuBar>
+
+// Opens the menu of the bar that holds the entry with a click on its title
+// and clicks the entry; false when no menu of the bar holds it or the menu
+// did not open. An entry that opens a modal window runs it before this
+// returns: whatever the user does there must be under way (a timer).
+inline bool ClickMenuEntry(QMenuBar& bar, QAction& entry)
+{
+    for (QAction* title : bar.actions()) {
+        QMenu* menu = title->menu();
+        if (menu == nullptr || !menu->actions().contains(&entry)) continue;
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(title).center());
+        if (!menu->isVisible()) return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&entry).center());
+        return true;
+    }
+    return false;
+}
