@@ -280,7 +280,7 @@ TEST_F(DovanPageWidget, SheetTakesALedBarWithoutSerialNumberTheUserCannotChange)
     EXPECT_TRUE(page->Radio(CDovanSettingsDlg::kLedBar)->isChecked());
     ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(0));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(9)) << "the user may go to another page";
-    ClickButton(*sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    ASSERT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
     EXPECT_TRUE(m_messages.warnings.empty());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }

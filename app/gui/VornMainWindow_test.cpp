@@ -426,7 +426,8 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
         if (std::string(expected).find("warm") != std::string::npos) SaveScreenshot(*box, "error box");
         EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "resumed before the user saw the error";
-        box->accept();
+        ASSERT_TRUE(box->isVisible());
+        QTest::keyClick(box, Qt::Key_Return);   // the user's OK
         EXPECT_EQ(toolbar->ErrorBox(), nullptr);
         // The command processor leaves its error state once the user saw it.
         EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
@@ -856,7 +857,7 @@ TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
     auto* warning = window.findChild<VornReferenceWarningDialog*>();
     ASSERT_NE(warning, nullptr);
     ClickButton(*warning->RemindButton());
-    ClickButton(*warning->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    EXPECT_TRUE(ClickDialogButton(*warning, QDialogButtonBox::Ok));
     int answer = -1;
     ASSERT_TRUE(boundary.GetReferenceWarningAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 1);
@@ -943,12 +944,6 @@ void ClickPageCaption(VornSettingsSheet& sheet, const QString& caption)
     ClickTreeItem(tree, *item);
 }
 
-// A click on the sheet's OK or Cancel.
-void ClickSheetButton(VornSettingsSheet& sheet, QDialogButtonBox::StandardButton which)
-{
-    ClickButton(*sheet.findChild<QDialogButtonBox*>()->button(which));
-}
-
 TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
 {
     // The radio buttons of the assistant's page: 1318 never, 1319 only for
@@ -967,7 +962,7 @@ TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
             sheet.show();
             ClickPageCaption(sheet, "Aerotip Assistant");
             ClickButton(*sheet.CurrentPage()->Radio(c.chosen));
-            ClickSheetButton(sheet, QDialogButtonBox::Ok);
+            EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
             return sheet.result() == QDialog::Accepted;
         });
         m_app->GetGuiDocument().SetReportedState(1);
@@ -999,7 +994,7 @@ TEST_F(WindowTest, SettingsSheetOpensOnceAndCancelChangesNothing)
         sheet.show();
         ClickPageCaption(sheet, "Hardware Configuration::Configuration");
         TypeInto(*sheet.CurrentPage()->Edit(1222), "50001");
-        ClickSheetButton(sheet, QDialogButtonBox::Cancel);
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Cancel));
         return sheet.result() == QDialog::Accepted;
     });
     toolbar = owned.get();
@@ -1023,18 +1018,18 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
             EXPECT_NE(sheet.Page(2), nullptr);
             EXPECT_EQ(sheet.CurrentPage(), sheet.Page(2));
             sheet.show();
-            ClickSheetButton(sheet, QDialogButtonBox::Cancel);
+            EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Cancel));
             return sheet.result() == QDialog::Accepted;
         }
         EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
         sheet.show();
         ClickPageCaption(sheet, "Hardware Configuration::Configuration");
         TypeInto(*sheet.CurrentPage()->Edit(1222), "70000");
-        ClickSheetButton(sheet, QDialogButtonBox::Ok);   // refused: the page keeps the sheet open
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));   // refused: the page keeps the sheet open
         EXPECT_TRUE(sheet.isVisible());
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
         TypeInto(*sheet.CurrentPage()->Edit(1222), "50001");
-        ClickSheetButton(sheet, QDialogButtonBox::Ok);
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     toolbar = owned.get();

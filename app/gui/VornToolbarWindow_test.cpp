@@ -236,8 +236,9 @@ TEST_P(SettingsSheetOkOnPage, LeavesEveryStoredFileAsItWas)
     const std::map<std::string, std::string> before = StoredFiles();
     Releases();
     RunSheet([&](VornSettingsSheet& sheet) {
-        sheet.SelectPage(GetParam().index);
-        sheet.accept();
+        sheet.SelectPage(GetParam().index);   // as a right-click on a button opens it
+        sheet.show();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     const std::map<std::string, std::string> after = StoredFiles();
@@ -272,7 +273,7 @@ TEST_F(SettingsSheetOk, KeepsTheLedBarWhenOnlyTheFirstPageWasEdited)
         sheet.SelectPage(0);
         sheet.show();
         ClickButton(*sheet.CurrentPage()->Check(CPSettingsDynRef::kActive));
-        sheet.accept();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     VornSettings& settings = m_app->GetSettings();
@@ -286,7 +287,8 @@ TEST_F(SettingsSheetOk, KeepsTheLedBarWhenOnlyTheFirstPageWasEdited)
 TEST_F(SettingsSheetOk, KeepsTheUserDefinedProbeAndItsPortOfAPageNeverShown)
 {
     RunSheet([&](VornSettingsSheet& sheet) {
-        sheet.accept();
+        sheet.show();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     VornSettings& settings = m_app->GetSettings();
@@ -326,7 +328,7 @@ TEST_P(SettingsSheetOkWithImageMode, TheManualTriggerSwitchesImageModeOff)
         sheet.SelectPage(kImageModePage);
         sheet.show();
         if (c.chooseManual) ClickButton(*sheet.CurrentPage()->Radio(kManualTriggerButton));
-        sheet.accept();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     EXPECT_EQ(settings.GetImageMode()->GetImageModeActive(), c.staysOn);

@@ -111,8 +111,7 @@ protected:
                 offered.push_back(settings->LanguageBox()->itemText(i).toStdString());
             EXPECT_TRUE(ChooseInList(*settings->LanguageBox(), entry)) << entry.toStdString();
             SaveScreenshot(*settings, "ostrel_settings_dialog");
-            auto* buttons = settings->findChild<QDialogButtonBox*>();
-            ClickButton(*buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
+            EXPECT_TRUE(ClickDialogButton(*settings, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
         });
     }
 

@@ -303,12 +303,6 @@ TEST_F(OstrelWindowsTest, TallerMonitorShowsEveryValueWhole)
     }
 }
 
-// The dialog's OK.
-void ClickDialogOk(QDialog& dialog)
-{
-    ClickButton(*dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
-}
-
 // A click on the window's push button of that text; the test fails
 // without it.
 void ClickButtonNamed(QWidget& window, const QString& text)
@@ -334,13 +328,13 @@ TEST_F(OstrelWindowsTest, TipDiameterDialogTakesOnlyHundredMillimetresOrLess)
     EXPECT_EQ(tip.Edit()->text(), "10");
     tip.show();
     TypeInto(*tip.Edit(), "120");
-    ClickDialogOk(tip);
+    EXPECT_TRUE(ClickDialogButton(tip, QDialogButtonBox::Ok));
     EXPECT_TRUE(tip.isVisible());
     EXPECT_EQ(tip.result(), QDialog::Rejected);
     EXPECT_EQ(shown, std::vector<std::string>{"Please enter a number between 0 and 100."});
     EXPECT_EQ(tip.Diameter(), 10.0f);
     TypeInto(*tip.Edit(), "6.5");
-    ClickDialogOk(tip);
+    EXPECT_TRUE(ClickDialogButton(tip, QDialogButtonBox::Ok));
     EXPECT_FALSE(tip.isVisible());
     EXPECT_EQ(tip.result(), QDialog::Accepted);
     EXPECT_EQ(tip.Diameter(), 6.5f);
@@ -436,7 +430,7 @@ TEST_F(OstrelWindowsTest, EditButtonShowsTheNewDiameter)
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (auto* tip = qobject_cast<OstrelTipDiameterDialog*>(window); tip != nullptr && tip->isVisible()) {
                     TypeInto(*tip->Edit(), "4.5");
-                    ClickDialogOk(*tip);
+                    EXPECT_TRUE(ClickDialogButton(*tip, QDialogButtonBox::Ok));
                 }
             }
         },

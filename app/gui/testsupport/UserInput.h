@@ -175,3 +175,20 @@ inline bool ClickMenuEntry(QMenuBar& bar, QAction& entry)
     }
     return false;
 }
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+// A click on the standard button (OK, Cancel ...) of the dialog's button
+// box; false when the dialog shows no such button.
+inline bool ClickDialogButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* button = box->button(which); button != nullptr && button->isVisible()) {
+            ClickButton(*button);
+            return true;
+        }
+    }
+    return false;
+}
