@@ -57,7 +57,7 @@ TEST_F(OstrelWindowsTest, EveryWindowShowsItsTextsWhole)
 {
     OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 12, 0.0081, 22.0, 30.0);
     dialog.TimerPass();
     ExpectWhole(dialog, "ostrel_main_window");
@@ -104,7 +104,7 @@ TEST_F(OstrelWindowsTest, MainWindowWithoutGaugeNumbersShowsItsTextsWhole)
     options.settings.ledCriteriaShowNumbers = 0;
     OstrelMainDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 123, 0.0081, 22.0, 30.0);   // three digits
     dialog.TimerPass();
     ExpectWhole(dialog, "ostrel_main_window_without_numbers");

@@ -159,18 +159,48 @@ inline void ClickTreeItem(QTreeWidget& tree, QTreeWidgetItem& item)
 #include <QMenu>
 #include <QMenuBar>
 
-// Opens the menu of the bar that holds the entry with a click on its title
-// and clicks the entry; false when no menu of the bar holds it or the menu
-// did not open. An entry that opens a modal window runs it before this
-// returns: whatever the user does there must be under way (a timer).
+// The chain of menus from the menu down to the one that holds the entry;
+// empty when none does.
+inline QList<QMenu*> MenuPathTo(QMenu& menu, const QAction& entry)
+{
+    if (menu.actions().contains(&entry)) return {&menu};
+    for (QAction* item : menu.actions()) {
+        if (item->menu() == nullptr) continue;
+        QList<QMenu*> path = MenuPathTo(*item->menu(), entry);
+        if (path.isEmpty()) continue;
+        path.prepend(&menu);
+        return path;
+    }
+    return {};
+}
+
+// Opens the menu of the bar that holds the entry with a click on its title,
+// clicks through its submenus and clicks the entry; false when no menu of
+// the bar holds it, a menu did not open or the entry took no click. An entry that opens a modal
+// window runs it before this returns: whatever the user does there must be
+// under way (a timer).
 inline bool ClickMenuEntry(QMenuBar& bar, QAction& entry)
 {
     for (QAction* title : bar.actions()) {
-        QMenu* menu = title->menu();
-        if (menu == nullptr || !menu->actions().contains(&entry)) continue;
+        if (title->menu() == nullptr) continue;
+        const QList<QMenu*> path = MenuPathTo(*title->menu(), entry);
+        if (path.isEmpty()) continue;
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(title).center());
-        if (!menu->isVisible()) return false;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&entry).center());
+        for (qsizetype i = 0; i < path.size(); ++i) {
+            QMenu* menu = path[i];
+            // A submenu opens a moment after the click on its entry.
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) return false;
+            QAction* next = i + 1 < path.size() ? path[i + 1]->menuAction() : &entry;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
+        }
+        // A disabled entry takes no click and leaves the menus open: the user
+        // gives up with Escape.
+        if (path.last()->isVisible()) {
+            for (qsizetype i = path.size() - 1; i >= 0; --i) {
+                if (path[i]->isVisible()) QTest::keyClick(path[i], Qt::Key_Escape);
+            }
+            return false;
+        }
         return true;
     }
     return false;
