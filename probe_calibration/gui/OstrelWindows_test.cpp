@@ -39,6 +39,18 @@
 
 namespace {
 
+// View > Monitor, chosen with clicks on the menu bar and the menu.
+bool ChooseMonitor(OstrelMainDialog& dialog)
+{
+    for (QAction* title : dialog.menuBar()->actions()) {
+        if (title->menu() == nullptr || title->text() != "&View") continue;
+        for (QAction* item : title->menu()->actions()) {
+            if (item->text() == "&Monitor") return ClickMenuEntry(*dialog.menuBar(), *item);
+        }
+    }
+    return false;
+}
+
 class OstrelWindowsTest : public OstrelWindowTest {
 protected:
     // Shows the window, keeps its picture when asked to, and expects every
@@ -77,7 +89,8 @@ TEST_F(OstrelWindowsTest, EveryWindowShowsItsTextsWhole)
         menu->hide();
     }
 
-    dialog.Monitor()->Toggle();
+    ASSERT_TRUE(ChooseMonitor(dialog));
+    ASSERT_TRUE(dialog.Monitor()->isVisible());
     Frame pose;
     pose(0, 3) = -1234.5;
     pose(1, 3) = 20.25;
@@ -94,8 +107,9 @@ TEST_F(OstrelWindowsTest, EveryWindowShowsItsTextsWhole)
     ExpectWhole(about, "ostrel_about_dialog");
     const std::unique_ptr<OstrelButtonBarDialog> customise = dialog.MakeButtonBarDialog();
     ExpectWhole(*customise, "ostrel_button_bar_dialog");
-    customise->reject();
-    dialog.Monitor()->Toggle();
+    QTest::keyClick(customise.get(), Qt::Key_Escape);
+    EXPECT_TRUE(ChooseMonitor(dialog));
+    EXPECT_FALSE(dialog.Monitor()->isVisible());
 }
 
 TEST_F(OstrelWindowsTest, MainWindowWithoutGaugeNumbersShowsItsTextsWhole)
