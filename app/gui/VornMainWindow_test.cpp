@@ -288,7 +288,7 @@ OpenedList OpenDynReferenceList(VornToolbarWindow& toolbar, const std::string& s
         list->close();
     });
     look.start();
-    toolbar.Button(1117)->showMenu();   // runs until the list closes
+    PressMenuArrow(*toolbar.Button(1117));   // runs until the list closes
     EXPECT_FALSE(look.isActive()) << "the list never opened";
     return seen;
 }
@@ -306,6 +306,12 @@ TEST_F(WindowTest, DynamicReferenceListWithoutItsFileIsOneCaptionRowAndGrowsWhen
     m_app->GetAppSettings().SetFileLocations(locations);
     std::filesystem::create_directories(folder);
     auto toolbar = MakeToolbar();   // reads the list at its start: there is no file yet
+    // Idle: the worker allows the dynamic-reference button.
+    m_app->GetGuiDocument().SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandDynRef);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
     toolbar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar.get()));
     const QScreen* screen = toolbar->DropDown(1117)->screen();
