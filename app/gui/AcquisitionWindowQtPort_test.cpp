@@ -21,6 +21,7 @@
 
 #include "app/gui/testsupport/ProcedureRun.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 
 #include "app/gui/CAqcuisitionWindowDlg.h"
 #include "app/gui/ZLedIndicatorsWnd.h"
@@ -215,12 +216,12 @@ TEST(AcquisitionWindowQtPort, WindowAnswersEveryKindOfRequest)
         window->CompleteMessageTick();
         EXPECT_EQ(window->MessageLine()->Text(), "Measuring position 2 of 3...");
 
-        window->SkipButton()->click();
+        ClickButton(*window->SkipButton());
         EXPECT_EQ(skips, 1);
-        window->CancelButton()->click();   // the procedure says no
+        ClickButton(*window->CancelButton());   // the procedure says no
         EXPECT_EQ(cancelAsked, 1);
         EXPECT_TRUE(window->isVisible());
-        window->ViewpointButton()->click();
+        ClickButton(*window->ViewpointButton());
         EXPECT_EQ(window->ViewpointIndex(), 1);
         EXPECT_TRUE(rotations.empty());
     });
@@ -457,7 +458,7 @@ TEST(AcquisitionWindowQtPort, ResultsDialogAnswersTheProcedure)
         repeat = answer.repeat;
     });
     ProcedureRun::ServeUntil([&] { return port.ResultsDialog() != nullptr; });
-    port.ResultsDialog()->RetryButton()->click();
+    ClickButton(*port.ResultsDialog()->RetryButton());
     run.ServeUntil(ProcedureRun::kDone);
     EXPECT_EQ(outcome.load(), 3);
     EXPECT_EQ(repeat, std::vector<int32_t>{6});

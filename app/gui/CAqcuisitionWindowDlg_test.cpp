@@ -18,6 +18,7 @@
 #include "app/gui/AcquisitionWindowQtPort.h"
 #include "app/gui/testsupport/ProcedureRun.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/gui/testsupport/walk/BarInView.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/OxdThreadMessageQueue.h"
@@ -99,11 +100,11 @@ TEST(CAqcuisitionWindowDlg, ShowsTheExampleBarInsideTheView)
         for (int viewpoint = 0; viewpoint < 2; ++viewpoint) {
             ASSERT_EQ(window->ViewpointIndex(), viewpoint);
             EXPECT_EQ(ExpectBarInView(*window), "");
-            window->ViewpointButton()->click();
+            ClickButton(*window->ViewpointButton());
         }
     }
     // Turned by a quarter about the camera's axis, the bar stays in sight.
-    window->RotateButton()->click();
+    ClickButton(*window->RotateButton());
     ASSERT_EQ(window->OrientationIndex(), 1);
     EXPECT_EQ(ExpectBarInView(*window), "");
     run.Continue();

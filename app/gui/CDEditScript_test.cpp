@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,12 +19,10 @@ TEST(CDEditScript, TabInTheEditorInsertsATab)
 {
     TestApplication();
     CDEditScript editor;
-    editor.SetScriptText("trigger");
-    QTextCursor cursor = editor.Editor()->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    editor.Editor()->setTextCursor(cursor);
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
-    QApplication::sendEvent(editor.Editor(), &tab);
+    editor.SetScriptText("trigger");   // as the page opens it on the script file
+    editor.show();
+    QTest::keyClick(editor.Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor.Editor(), Qt::Key_Tab);
     EXPECT_EQ(editor.ScriptText(), "trigger\t");
 }
 

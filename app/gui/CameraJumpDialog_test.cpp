@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/gui/testsupport/TextFit.h"
 
 #include "app/shell/CameraJumpThread.h"
@@ -173,26 +175,38 @@ TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
     VornGuiDocument document(nullptr);
     NoBoundary boundary;
     CameraJumpDialog dialog(jump, document, boundary);
+    dialog.show();
+    // The up-down control's arrows, named by their tooltips.
+    QToolButton* wider = nullptr;
+    QToolButton* narrower = nullptr;
+    for (QToolButton* arrow : dialog.findChildren<QToolButton*>()) {
+        if (arrow->toolTip() == "Double the tolerance") wider = arrow;
+        if (arrow->toolTip() == "Halve the tolerance") narrower = arrow;
+    }
+    ASSERT_NE(wider, nullptr);
+    ASSERT_NE(narrower, nullptr);
     std::vector<double> halved;
     for (int i = 0; i < 9; ++i) {
-        dialog.StepTolerance(1);
+        ClickButton(*narrower);
         halved.push_back(dialog.Tolerance());
     }
     EXPECT_EQ(halved, (std::vector<double>{0.5, 0.25, 0.125, 0.0625, 0.03125, 0.015625, 0.0078125, 0.0078125, 0.0078125}));
-    while (dialog.Tolerance() < 1.0) dialog.StepTolerance(-1);
+    for (int i = 0; i < 7; ++i) ClickButton(*wider);
+    ASSERT_EQ(dialog.Tolerance(), 1.0);
     std::vector<double> doubled;
     for (int i = 0; i < 6; ++i) {
-        dialog.StepTolerance(-1);
+        ClickButton(*wider);
         doubled.push_back(dialog.Tolerance());
     }
     EXPECT_EQ(doubled, (std::vector<double>{2, 4, 8, 16, 16, 16}));
+    dialog.hide();
 }
 
 TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
 {
     JumpDialogBench bench(nullptr);
     bench.dialog->show();
-    bench.dialog->reject();   // Escape behaves as Return
+    QTest::keyClick(bench.dialog.get(), Qt::Key_Escape);   // Escape behaves as Return
     bench.jump.RunOnce();
     EXPECT_FALSE(bench.dialog->isVisible());
     EXPECT_EQ(bench.boundary.requests, std::vector<int>{0});
@@ -278,7 +292,7 @@ TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetween)
     CameraJumpDialog dialog(jump, document, boundary);
     dialog.show();
     QApplication::processEvents();
-    dialog.NewJumpButton()->click();
+    ClickButton(*dialog.NewJumpButton());
     for (int pass = 0; pass < 3; ++pass) jump.RunOnce();
 
     ExpectNewJumpLeftThePointsUnmeasured(jump, boundary.requests);
@@ -316,7 +330,7 @@ TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThr
     CameraJumpDialog dialog(jump, document, boundary);
     dialog.show();
     QApplication::processEvents();
-    dialog.NewJumpButton()->click();
+    ClickButton(*dialog.NewJumpButton());
     // Anything the thread took it took before it carried New jump or in the same pass.
     waitFor([](const CameraJumpThread::View& view) { return view.jumpMode; });
     ASSERT_TRUE(jump.Quit(30000));

@@ -39,6 +39,8 @@ struct ComportPageFixture {
         page->show();
     }
     std::string Script() const { return folder / "script/Echo.script"; }
+    // A click on the page's push button.
+    void ClickOn(int id) const { ClickButton(*qobject_cast<QPushButton*>(page->Control(id))); }
     QComboBox* Languages() const { return qobject_cast<QComboBox*>(page->Control(CPComport::kLanguage)); }
 
     TempFolder folder;
@@ -110,6 +112,21 @@ TEST(PrefComportPage, RefusesPortsOutOfRange)
     EXPECT_EQ(f.page->Values().m_dataPort, 1024);
 }
 
+// Selects the whole script (Ctrl+A) and types the lines over it, a tab as
+// the Tab key.
+void ReplaceScript(QPlainTextEdit& editor, const QStringList& lines)
+{
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, editor.viewport()->rect().center());
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(&editor, Qt::Key_Return);
+        for (const QChar c : lines[i]) {
+            if (c == '\t') QTest::keyClick(&editor, Qt::Key_Tab);
+            else QTest::keyClicks(&editor, QString(c));
+        }
+    }
+}
+
 TEST(PrefComportPage, EditsTheScriptAndStoresIt)
 {
     ComportPageFixture f;
@@ -117,11 +134,12 @@ TEST(PrefComportPage, EditsTheScriptAndStoresIt)
     f.messages.editDialog = [](QDialog& dialog) {
         auto& editor = static_cast<CDEditScript&>(dialog);
         EXPECT_EQ(editor.ScriptText(), "initialize\nend");
-        editor.SetScriptText("initialize\n\tbeep\nend");
+        editor.show();
+        ReplaceScript(*editor.Editor(), {"initialize", "\tbeep", "end"});
         SaveScreenshot(editor, "script editor");
         editor.hide();
     };
-    f.page->OnEditScript();
+    f.ClickOn(CPComport::kEditScript);
     EXPECT_EQ(ReadWholeFile(f.Script()), "initialize\n\tbeep\nend");
     EXPECT_TRUE(f.page->Values().m_scriptEdited);
     EXPECT_TRUE(f.messages.errors.empty());
@@ -131,7 +149,7 @@ TEST(PrefComportPage, OffersToCreateAMissingScript)
 {
     ComportPageFixture f;
     f.messages.answerYes = true;
-    f.page->OnEditScript();
+    f.ClickOn(CPComport::kEditScript);
     ASSERT_EQ(f.messages.questions.size(), 1u);
     EXPECT_EQ(f.messages.questions[0].toStdString(),
               "Error opening the file " + f.Script() + " !\nWould you like to create the file ?");
@@ -151,11 +169,12 @@ TEST(PrefComportPage, ReportsAScriptThatCannotBeStored)
     WriteWholeFile(f.Script(), "trigger\nend");
     const std::string scriptFolder = f.folder / "script";
     f.messages.editDialog = [&](QDialog& dialog) {
-        static_cast<CDEditScript&>(dialog).SetScriptText("changed");
+        dialog.show();
+        ReplaceScript(*static_cast<CDEditScript&>(dialog).Editor(), {"changed"});
         // The folder goes while the editor is open.
         std::filesystem::remove_all(scriptFolder);
     };
-    f.page->OnEditScript();
+    f.ClickOn(CPComport::kEditScript);
     ASSERT_EQ(f.messages.errors.size(), 1u);
     EXPECT_EQ(f.messages.errors[0].toStdString(),
               "The file " + f.Script() + " could not be written.\nThe script was not changed.");
@@ -172,7 +191,7 @@ TEST(PrefComportPage, ShowsTheFixedSerialLineParameters)
         SaveScreenshot(dialog, "port settings");
         dialog.hide();
     };
-    f.page->OnComSettings();
+    f.ClickOn(CPComport::kComSettings);
     EXPECT_EQ(f.messages.dialogs, 1);
     texts.sort();
     EXPECT_EQ(texts.join('|'), "1|8|9600|Bits per second:|Data bits:|Flow control:|None|None|Parity:|Stop bits:");
@@ -182,7 +201,7 @@ TEST(PrefComportPage, BrowseReplacesTheScriptPath)
 {
     ComportPageFixture f;
     f.messages.chosenFile = "/opt/scripts/Other.script";
-    f.page->OnBrowseScript();
+    f.ClickOn(CPComport::kBrowseScript);
     EXPECT_EQ(f.messages.offeredFile, "../script/Echo.script");
     EXPECT_EQ(f.page->Edit(CPComport::kScript)->text(), "/opt/scripts/Other.script");
     EXPECT_EQ(f.page->Values().m_scriptPath, "/opt/scripts/Other.script");

@@ -48,7 +48,8 @@ TEST(PrefDynRefAdvancedPage, ShowsTheSettingsWithTwoDecimals)
 }
 
 // Typed numbers reach the members only when they are numbers in range,
-// read the same under a decimal-comma locale.
+// read the same under a decimal-comma locale. The field takes no comma: a
+// user who types "2,5" gets "25", which the page refuses.
 TEST(PrefDynRefAdvancedPage, RefusesToBeLeftWithAValueOutOfRange)
 {
     AdvancedPageFixture f;
@@ -57,25 +58,29 @@ TEST(PrefDynRefAdvancedPage, RefusesToBeLeftWithAValueOutOfRange)
     struct Case {
         const char* name;
         int field;
-        const char* text;
+        const char* typed;
+        const char* shown;     // the field after the keys
         const char* message;   // empty: taken
     };
     const Case cases[] = {
-        {"Displacement", CPDynRefAdvancedSettings::kMaxDisplacement, "10.5",
+        {"Displacement", CPDynRefAdvancedSettings::kMaxDisplacement, "10.5", "10.5",
          "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
-        {"Deformation", CPDynRefAdvancedSettings::kMaxDeformation, "-1",
+        {"Deformation", CPDynRefAdvancedSettings::kMaxDeformation, "-1", "-1",
          "Incorrect value entered for 'Maximum deformation'\r\nEnter a value between 0 and 10."},
-        {"Length", CPDynRefAdvancedSettings::kAveragingLength, "601",
+        {"Length", CPDynRefAdvancedSettings::kAveragingLength, "601", "601",
          "Incorrect value entered for 'Averaging length'\r\nEnter a value between 0 and 600."},
-        {"Comma", CPDynRefAdvancedSettings::kMaxDisplacement, "2,5",
+        {"Comma", CPDynRefAdvancedSettings::kMaxDisplacement, "2,5", "25",
          "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
-        {"Point", CPDynRefAdvancedSettings::kMaxDisplacement, "7.5", ""},
+        {"Point", CPDynRefAdvancedSettings::kMaxDisplacement, "7.5", "7.5", ""},
     };
+    f.page->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.messages.errors.clear();
         f.page->WriteFields();
-        f.page->Edit(c.field)->setText(c.text);
+        QLineEdit& field = *f.page->Edit(c.field);
+        TypeInto(field, c.typed);
+        EXPECT_EQ(field.text().toStdString(), c.shown);
         const double displacement = f.values->m_maxDisplacement;
         EXPECT_EQ(f.page->OnKillActive(), *c.message == '\0');
         if (*c.message != '\0') {

@@ -50,6 +50,14 @@ bool PopUp(QWidget& owner, VornDropDownList& list, const DropDownContent& conten
     return QTest::qWaitForWindowExposed(&list);
 }
 
+// The cursor comes onto the entry from outside the list, wherever it rested
+// before: the list sees it enter the entry.
+void HoverOver(QListWidget& entries, int row)
+{
+    QTest::mouseMove(entries.viewport(), QPoint(-8, -8));
+    QTest::mouseMove(entries.viewport(), entries.visualItemRect(entries.item(row)).center());
+}
+
 }  // namespace
 
 TEST(VornDropDownList, HoverNamesTheEntryAndAReleaseOnItPicksIt)
@@ -63,9 +71,7 @@ TEST(VornDropDownList, HoverNamesTheEntryAndAReleaseOnItPicksIt)
 
     QListWidget* entries = list.List();
     const QPoint second = entries->visualItemRect(entries->item(1)).center();
-    QTest::mouseMove(entries->viewport(), second);
-    QTest::qWait(1);
-    emit entries->itemEntered(entries->item(1));   // offscreen windows get no hover of their own
+    HoverOver(*entries, 1);
     EXPECT_EQ(list.Caption(), "Select Camera 2");
     EXPECT_EQ(entries->selectedItems().size(), 1);
     EXPECT_TRUE(entries->item(1)->isSelected());
@@ -117,8 +123,7 @@ TEST(VornDropDownList, OpensOnTheCurrentEntryAndEnterPicksTheHighlightedOne)
     // on the current entry again.
     list.popup(owner.mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QTest::mouseMove(entries->viewport(), entries->visualItemRect(entries->item(0)).center());
-    emit entries->itemEntered(entries->item(0));   // offscreen windows get no hover of their own
+    HoverOver(*entries, 0);
     EXPECT_EQ(highlighted(), std::vector<int>{0});
     QTest::keyClick(list.windowHandle(), Qt::Key_Escape);
     ASSERT_FALSE(list.isVisible());

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,7 @@
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/gui/testsupport/ThreadlessVornApp.h"
+#include "app/gui/testsupport/UserInput.h"
 
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
@@ -133,12 +137,13 @@ TEST_F(WindowTest, ToolbarPushesOnePressOfADoublePress)
     allowed.set(kToolbarCommandStart).set(kToolbarCommandDovan);
     m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
     toolbar->UpdateDialog();
+    toolbar->show();
 
-    toolbar->Button(1110)->click();
-    toolbar->Button(1110)->click();   // the same press again at once
+    ClickButton(*toolbar->Button(1110));
+    ClickButton(*toolbar->Button(1110));   // the same press again at once
     m_clock.Advance(milliseconds(500));
-    toolbar->Button(1110)->click();
-    toolbar->Button(1112)->click();
+    ClickButton(*toolbar->Button(1110));
+    ClickButton(*toolbar->Button(1112));
     EXPECT_EQ(TakeRequests(), (std::vector<int>{0, 0, 4}));
 }
 
@@ -152,15 +157,56 @@ TEST_F(WindowTest, StartButtonStopsWhateverTheWorkerIsBusyWith)
     VornToolbarEnableSet allowed;
     allowed.set(kToolbarCommandStart);
     m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         m_app->GetGuiDocument().SetReportedState(c.state);
         m_clock.Advance(milliseconds(500));
         toolbar->UpdateDialog();
-        toolbar->Button(1110)->click();
+        ClickButton(*toolbar->Button(1110));
         EXPECT_EQ(TakeRequests(), std::vector<int>{c.pushed});
         EXPECT_EQ(toolbar->Button(1110)->toolTip(), c.pushed == GUICMD_STOP ? "Stop measuring" : "Start measuring");
     }
+}
+
+// Writes the dynamic-reference file "bench.dat" with the parts named (one
+// to three) into the folder.
+void WriteDynReferenceFile(const std::string& folder, const std::vector<std::string>& parts)
+{
+    CDynRefConfiguration configuration;
+    configuration.SetDynRef1Description(parts.at(0));
+    if (parts.size() > 1) configuration.SetDynRef2Description(parts[1]);
+    if (parts.size() > 2) configuration.SetDynRef3Description(parts[2]);
+    configuration.SetDynRef2Activated(parts.size() > 1);
+    configuration.SetDynRef3Activated(parts.size() > 2);
+    ZArchiveXML archive(folder + "/bench.dat");
+    ASSERT_EQ(archive.OpenNew(), 0);
+    ASSERT_EQ(configuration.WriteObject(archive), 0);
+    ASSERT_EQ(archive.Close(), 0);
+}
+
+// Opens the button's list by its arrow and clicks the entry.
+void PickFromToolbarList(VornToolbarWindow& toolbar, int command, int entry)
+{
+    QPointer<VornDropDownList> list = toolbar.DropDown(command);
+    QTimer look;   // looks until the list is up, and stops with this function
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, list, [&look, list, entry] {
+        if (!list->isVisible()) return;
+        look.stop();
+        QListWidget* entries = list->List();
+        if (entry >= entries->count()) {
+            ADD_FAILURE() << "the list holds no entry " << entry;
+            list->close();
+            return;
+        }
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                          entries->visualItemRect(entries->item(entry)).center());
+    });
+    look.start();
+    PressMenuArrow(*toolbar.Button(command));   // runs until the list closes
+    EXPECT_FALSE(look.isActive()) << "the list never opened";
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
@@ -170,7 +216,14 @@ TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
     camera.SetCameraSerialNumber("101");
     camera.SetCameraName("Hall A");
     camera.SetSelected(true);
+    camera.SetDynReferenceFile("bench");
     cameras->SetCameraSpecificSettings(camera);
+    const std::string folder = m_folder / "dynRef";
+    VornAppFileLocations locations = m_app->GetAppSettings().GetFileLocations();
+    locations.SetDynReferenceSearchPath(folder);
+    m_app->GetAppSettings().SetFileLocations(locations);
+    std::filesystem::create_directories(folder);
+    WriteDynReferenceFile(folder, {"frame", "arm", "table"});
     auto toolbar = MakeToolbar();
     EXPECT_EQ(toolbar->Button(1110)->menu(), nullptr);   // one camera: nothing to choose
     EXPECT_EQ(toolbar->Button(1117)->menu(), toolbar->DropDown(1117));
@@ -183,14 +236,24 @@ TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
     ASSERT_EQ(toolbar->Button(1110)->menu(), toolbar->DropDown(1110));
     EXPECT_EQ(toolbar->DropDown(1110)->Content().entries, (std::vector<std::string>{"Hall A", "Hall B"}));
 
-    emit toolbar->DropDown(1110)->Picked(0);   // the camera already selected
+    // Idle: the worker allows both buttons.
+    VornGuiDocument& document = m_app->GetGuiDocument();
+    document.SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart).set(kToolbarCommandDynRef);
+    document.SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
+    toolbar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar.get()));
+
+    PickFromToolbarList(*toolbar, 1110, 0);   // the camera already selected
     EXPECT_TRUE(TakeRequests().empty());
-    emit toolbar->DropDown(1110)->Picked(1);
+    PickFromToolbarList(*toolbar, 1110, 1);
     EXPECT_EQ(TakeRequests(), std::vector<int>{VornAppGuiBoundary::kRequestSelectCamera});
     EXPECT_EQ(toolbar->DropDown(1110)->Content().selected, 1);
 
-    emit toolbar->DropDown(1117)->Picked(2);
-    emit toolbar->DropDown(1117)->Picked(0);
+    PickFromToolbarList(*toolbar, 1117, 2);
+    PickFromToolbarList(*toolbar, 1117, 0);
     EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_SELECTPARTIALREFERENCE2, GUICMD_SELECTPARTIALREFERENCE0}));
 }
 
@@ -225,7 +288,7 @@ OpenedList OpenDynReferenceList(VornToolbarWindow& toolbar, const std::string& s
         list->close();
     });
     look.start();
-    toolbar.Button(1117)->showMenu();   // runs until the list closes
+    PressMenuArrow(*toolbar.Button(1117));   // runs until the list closes
     EXPECT_FALSE(look.isActive()) << "the list never opened";
     return seen;
 }
@@ -243,6 +306,12 @@ TEST_F(WindowTest, DynamicReferenceListWithoutItsFileIsOneCaptionRowAndGrowsWhen
     m_app->GetAppSettings().SetFileLocations(locations);
     std::filesystem::create_directories(folder);
     auto toolbar = MakeToolbar();   // reads the list at its start: there is no file yet
+    // Idle: the worker allows the dynamic-reference button.
+    m_app->GetGuiDocument().SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandDynRef);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
     toolbar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar.get()));
     const QScreen* screen = toolbar->DropDown(1117)->screen();
@@ -257,16 +326,7 @@ TEST_F(WindowTest, DynamicReferenceListWithoutItsFileIsOneCaptionRowAndGrowsWhen
     EXPECT_LT(empty.popup.height(), empty.bar.height() + row) << "the popup is its caption row and frame";
 
     // The file appears; the directory watcher has the list read again.
-    {
-        CDynRefConfiguration configuration;
-        configuration.SetDynRef1Description("frame");
-        configuration.SetDynRef2Description("arm");
-        configuration.SetDynRef2Activated(true);
-        ZArchiveXML archive(folder + "/bench.dat");
-        ASSERT_EQ(archive.OpenNew(), 0);
-        ASSERT_EQ(configuration.WriteObject(archive), 0);
-        ASSERT_EQ(archive.Close(), 0);
-    }
+    WriteDynReferenceFile(folder, {"frame", "arm"});
     toolbar->UpdateDynReferenceDropDown(true);
     const OpenedList listed = OpenDynReferenceList(*toolbar, "dynamic reference list");
     EXPECT_TRUE(listed.entriesShown);
@@ -320,12 +380,13 @@ TEST_F(WindowTest, ToolbarStartsTheReferenceCheckAsTheSelectedBarAsks)
     document.SetToolbarEnableSet(allowed);
     auto toolbar = MakeToolbar();
     toolbar->UpdateDialog();
-    toolbar->Button(1112)->click();
+    toolbar->show();
+    ClickButton(*toolbar->Button(1112));
     m_clock.Advance(milliseconds(600));
     m_app->GetSettings().GetAutoDovanBar()->SetAutoZoltSelected(true);
-    toolbar->Button(1112)->click();
+    ClickButton(*toolbar->Button(1112));
     m_clock.Advance(milliseconds(100));
-    toolbar->Button(1112)->click();   // a second press of the same check
+    ClickButton(*toolbar->Button(1112));   // a second press of the same check
     EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_CALIBRATECAMERA, GUICMD_CALIBRATECAMERA_OXD}));
 }
 
@@ -371,7 +432,8 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
         if (std::string(expected).find("warm") != std::string::npos) SaveScreenshot(*box, "error box");
         EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "resumed before the user saw the error";
-        box->accept();
+        ASSERT_TRUE(box->isVisible());
+        QTest::keyClick(box, Qt::Key_Return);   // the user's OK
         EXPECT_EQ(toolbar->ErrorBox(), nullptr);
         // The command processor leaves its error state once the user saw it.
         EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
@@ -403,43 +465,54 @@ TEST_F(WindowTest, ToolbarNamesAMissingManualInsteadOfOpeningIt)
     // No manual lies beside the test program: nothing is handed to the
     // desktop's opener, and the box names the file looked for last.
     auto toolbar = MakeToolbar();
-    toolbar->ShowManual();
-    toolbar->ShowManual();   // one box at a time
+    toolbar->show();
+    ClickButton(*toolbar->Button(1123));
+    ClickButton(*toolbar->Button(1123));   // one box at a time
     const auto boxes = toolbar->findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
     const QString expected = QString("Failed to open the file \n%1 english manual.pdf")
                                  .arg(QApplication::applicationFilePath());
     EXPECT_EQ(boxes[0]->text(), expected);
-    boxes[0]->accept();
-}
-
-void TypeInto(QWidget& field, const QString& keys)
-{
-    for (const QChar key : keys) {
-        const int code = key == '\b' ? int(Qt::Key_Backspace) : int(key.unicode());
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key == '\b' ? QString() : QString(key));
-        QApplication::sendEvent(&field, &press);
-    }
+    QTest::keyClick(boxes[0], Qt::Key_Return);
+    EXPECT_FALSE(boxes[0]->isVisible());
 }
 
 TEST_F(WindowTest, FloatEditKeepsItsNumberAndDecimals)
 {
-    VornFloatEdit field;
-    TypeInto(field, "1.234");
-    EXPECT_EQ(field.text(), "1.23");
-    field.setSelection(3, 1);
-    TypeInto(field, "4");
-    EXPECT_EQ(field.text(), "1.24");
-    field.setText("12.50");
-    field.setCursorPosition(5);
-    TypeInto(field, "-");
-    EXPECT_EQ(field.text(), "-12.50");
-    EXPECT_EQ(field.cursorPosition(), 6);
-    TypeInto(field, "+x");
-    EXPECT_EQ(field.text(), "12.50");
-    field.setText("abc");   // pasted
-    field.Reformat();
-    EXPECT_EQ(field.text(), "0.00");
+    QWidget form;
+    auto* field = new VornFloatEdit(&form);
+    auto* next = new QLineEdit(&form);
+    next->move(0, 40);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QTest::keyClicks(field, "1.234");
+    EXPECT_EQ(field->text(), "1.23");
+    // The second decimal selected with the keys and typed over.
+    QTest::keyClick(field, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(field, "4");
+    EXPECT_EQ(field->text(), "1.24");
+    TypeInto(*field, "12.50");
+    EXPECT_EQ(field->text(), "12.50");
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, "-");
+    EXPECT_EQ(field->text(), "-12.50");
+    EXPECT_EQ(field->cursorPosition(), 6);
+    QTest::keyClicks(field, "+x");
+    EXPECT_EQ(field->text(), "12.50");
+    // Text from another program, pasted over the number; the keyboard
+    // reports Ctrl+V with the control character as its text.
+    QGuiApplication::clipboard()->setText("abc");
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_V, '\x16', Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "abc");
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());   // the user leaves the field
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(field->text(), "0.00");
 }
 
 TEST_F(WindowTest, AboutShowsNameAndBuild)
@@ -469,7 +542,8 @@ TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
     toolbar.UpdateDialog();
     EXPECT_EQ(toolbar.y(), -toolbar.ViewHeight());
     SaveScreenshot(window, "main window lower view");
-    toolbar.findChild<QToolButton*>("button1000")->click();
+    window.show();
+    ClickButton(*toolbar.findChild<QToolButton*>("button1000"));
     EXPECT_EQ(toolbar.y(), 0);
 
     // Posted messages reach the application as events of their number.
@@ -521,7 +595,7 @@ TEST_F(WindowTest, AMeasurementThatStartsAgainLeavesTheButtonsUnderTheCursor)
 
     // Once the cursor has left, the worker's wish holds again.
     window.OnCursor(inside + QPoint(0, 1));
-    toolbar.findChild<QToolButton*>("button1000")->click();
+    ClickButton(*toolbar.findChild<QToolButton*>("button1000"));
     ASSERT_TRUE(toolbar.IsUpperView());
     window.OnCursor(outside);
     EXPECT_FALSE(toolbar.IsUpperView());
@@ -625,7 +699,7 @@ TEST_F(WindowTest, CtrlAltEnterAsksForTheLogDumpOnce)
         release(c.key, Qt::ControlModifier | Qt::AltModifier);   // again while it is open
         EXPECT_EQ(window.findChildren<QMessageBox*>("coreDumpQuestion").size(), 1);
         if (c.answer == QMessageBox::Yes) SaveScreenshot(*question, "core dump question");
-        question->button(c.answer)->click();
+        ClickButton(*question->button(c.answer));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window.CoreDumpQuestion(), nullptr);
         EXPECT_EQ(TakeRequests(), c.requests);
@@ -665,16 +739,16 @@ TEST_F(WindowTest, ReferenceWarningAnswersWithTheChosenDelay)
     VornReferenceWarningDialog warning("Z740-1234");
     warning.open();
     SaveScreenshot(warning, "reference warning");
-    warning.reject();   // Escape
+    QTest::keyClick(&warning, Qt::Key_Escape);
     EXPECT_TRUE(warning.isVisible());
     EXPECT_EQ(warning.Choice().GetAnswer(), 0);
     EXPECT_FALSE(warning.DelayList()->isEnabled());
-    warning.RemindButton()->click();
+    ClickButton(*warning.RemindButton());
     EXPECT_TRUE(warning.DelayList()->isEnabled());
     EXPECT_EQ(warning.Choice().GetAnswer(), 1);
-    warning.DelayList()->setCurrentIndex(2);
+    ASSERT_TRUE(ChooseInList(*warning.DelayList(), warning.DelayList()->itemText(2)));
     EXPECT_EQ(warning.Choice().GetAnswer(), 3);
-    warning.RunNowButton()->click();
+    ClickButton(*warning.RunNowButton());
     EXPECT_EQ(warning.Choice().GetAnswer(), 0);
 }
 
@@ -788,8 +862,8 @@ TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
     QApplication::sendPostedEvents(&window);
     auto* warning = window.findChild<VornReferenceWarningDialog*>();
     ASSERT_NE(warning, nullptr);
-    warning->RemindButton()->click();
-    warning->accept();
+    ClickButton(*warning->RemindButton());
+    EXPECT_TRUE(ClickDialogButton(*warning, QDialogButtonBox::Ok));
     int answer = -1;
     ASSERT_TRUE(boundary.GetReferenceWarningAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 1);
@@ -838,13 +912,14 @@ TEST_F(WindowTest, AssistantButtonTogglesTheAssistantAndTheRefreshKeepsTheChoice
     toolbar->UpdateDialog();
     ASSERT_TRUE(toolbar->Button(1122)->isEnabled());
     ASSERT_FALSE(toolbar->Assistant()->isVisible());
+    toolbar->show();
 
     // Shown, hidden, shown again, then closed by the user: each refresh after
     // keeps what the user chose last.
     struct Step { std::function<void()> act; bool shown; };
-    const Step steps[] = {{[&] { toolbar->Button(1122)->click(); }, true},
-                          {[&] { toolbar->Button(1122)->click(); }, false},
-                          {[&] { toolbar->Button(1122)->click(); }, true},
+    const Step steps[] = {{[&] { ClickButton(*toolbar->Button(1122)); }, true},
+                          {[&] { ClickButton(*toolbar->Button(1122)); }, false},
+                          {[&] { ClickButton(*toolbar->Button(1122)); }, true},
                           {[&] { toolbar->Assistant()->close(); }, false}};
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -855,6 +930,24 @@ TEST_F(WindowTest, AssistantButtonTogglesTheAssistantAndTheRefreshKeepsTheChoice
         EXPECT_EQ(toolbar->Assistant()->isVisible(), steps[i].shown);
     }
     EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "the assistant is the window's own business";
+}
+
+// A click on the page's caption in the sheet's tree ("Parent::Child").
+void ClickPageCaption(VornSettingsSheet& sheet, const QString& caption)
+{
+    QTreeWidget& tree = *sheet.Tree();
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& name : caption.split("::")) {
+        const int count = item != nullptr ? item->childCount() : tree.topLevelItemCount();
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < count && found == nullptr; ++i) {
+            QTreeWidgetItem* child = item != nullptr ? item->child(i) : tree.topLevelItem(i);
+            if (child->text(0) == name) found = child;
+        }
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        item = found;
+    }
+    ClickTreeItem(tree, *item);
 }
 
 TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
@@ -872,9 +965,10 @@ TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
         SCOPED_TRACE(c.name);
         m_app->GetAppSettings().SetProbeAssistantSetting(c.before);
         auto toolbar = MakeToolbar([&](VornSettingsSheet& sheet) {
-            sheet.SelectPage(7);
-            sheet.CurrentPage()->Radio(c.chosen)->click();
-            sheet.accept();
+            sheet.show();
+            ClickPageCaption(sheet, "Aerotip Assistant");
+            ClickButton(*sheet.CurrentPage()->Radio(c.chosen));
+            EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
             return sheet.result() == QDialog::Accepted;
         });
         m_app->GetGuiDocument().SetReportedState(1);
@@ -903,9 +997,11 @@ TEST_F(WindowTest, SettingsSheetOpensOnceAndCancelChangesNothing)
     auto owned = MakeToolbar([&](VornSettingsSheet& sheet) {
         ++runs;
         toolbar->OnSettings(false);   // a second request while it is open
-        sheet.SelectPage(14);
-        sheet.CurrentPage()->Edit(1222)->setText("50001");
-        return false;
+        sheet.show();
+        ClickPageCaption(sheet, "Hardware Configuration::Configuration");
+        TypeInto(*sheet.CurrentPage()->Edit(1222), "50001");
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Cancel));
+        return sheet.result() == QDialog::Accepted;
     });
     toolbar = owned.get();
     toolbar->OnSettings(false);
@@ -927,15 +1023,19 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
             // The image-mode button's page.
             EXPECT_NE(sheet.Page(2), nullptr);
             EXPECT_EQ(sheet.CurrentPage(), sheet.Page(2));
-            return false;
+            sheet.show();
+            EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Cancel));
+            return sheet.result() == QDialog::Accepted;
         }
         EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
-        sheet.SelectPage(14);
-        sheet.CurrentPage()->Edit(1222)->setText("70000");
-        sheet.accept();   // refused: the page keeps the sheet open
+        sheet.show();
+        ClickPageCaption(sheet, "Hardware Configuration::Configuration");
+        TypeInto(*sheet.CurrentPage()->Edit(1222), "70000");
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));   // refused: the page keeps the sheet open
+        EXPECT_TRUE(sheet.isVisible());
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
-        sheet.CurrentPage()->Edit(1222)->setText("50001");
-        sheet.accept();
+        TypeInto(*sheet.CurrentPage()->Edit(1222), "50001");
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     toolbar = owned.get();
@@ -944,15 +1044,14 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
     m_app->GetGuiDocument().SetReportedState(1);
     m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
     toolbar->UpdateDialog();
+    toolbar->show();
 
     // Right-click on the image-mode button opens its page, and the next
     // plain opening starts on the first page again.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(toolbar->Button(1120), &press);
+    QTest::mouseClick(toolbar->Button(1120), Qt::RightButton, {}, toolbar->Button(1120)->rect().center());
     EXPECT_EQ(TakeRequests(), (std::vector<int>{VornAppGuiBoundary::kRequestTakeSettingsLock}));
     toolbar->OnSettings(false);
-    toolbar->Button(1121)->click();
+    ClickButton(*toolbar->Button(1121));
     toolbar->OnSettings(false);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(m_app->GetSettings().GetScript()->GetConnectionPort(), 50001);

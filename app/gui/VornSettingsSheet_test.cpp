@@ -61,7 +61,8 @@ TEST(VornSettingsSheet, NestsCaptionsAndShowsEveryPage)
     EXPECT_EQ(tree.topLevelItem(8)->child(1)->text(0), "Probe Configuration");
 
     // A caption without a page of its own shows its first page.
-    sheet.Tree()->setCurrentItem(tree.topLevelItem(8));
+    sheet.show();
+    ClickTreeItem(*sheet.Tree(), *tree.topLevelItem(8));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(14));
     for (const PreferencePageEntry& entry : PreferencePageEntries()) {
         sheet.SelectPage(entry.index);
@@ -82,15 +83,16 @@ TEST(VornSettingsSheet, PageWithARefusedValueKeepsTheTree)
     const PreferenceSheetInputs inputs{settings, appSettings, "", false, folder.Path(), messages};
     VornSettingsSheet sheet(inputs, 1.0);
     sheet.show();
-    sheet.SelectPage(1);
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(0)->child(0));
+    ASSERT_EQ(sheet.CurrentPage(), sheet.Page(1));
     TypeInto(*sheet.CurrentPage()->Edit(1304), "11");
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(4));
     QApplication::processEvents();   // the mark returns once the choice is done
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
     EXPECT_EQ(sheet.Tree()->currentItem(), sheet.Tree()->topLevelItem(0)->child(0));
     EXPECT_EQ(messages.errors.size(), 1u);
     TypeInto(*sheet.CurrentPage()->Edit(1304), "1");
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
+    ClickTreeItem(*sheet.Tree(), *sheet.Tree()->topLevelItem(7)->child(4));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(13));
 }
 

@@ -31,6 +31,7 @@
 #include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CDovanSettingsDlg.h"
+#include "app/shell/CPDynRefAdvancedSettings.h"
 #include "app/shell/CPSettingsDynRef.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
@@ -243,8 +244,9 @@ TEST_P(SettingsSheetOkOnPage, LeavesEveryStoredFileAsItWas)
     const std::map<std::string, std::string> before = StoredFiles();
     Releases();
     RunSheet([&](VornSettingsSheet& sheet) {
-        sheet.SelectPage(GetParam().index);
-        sheet.accept();
+        sheet.SelectPage(GetParam().index);   // as a right-click on a button opens it
+        sheet.show();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     const std::map<std::string, std::string> after = StoredFiles();
@@ -279,7 +281,7 @@ TEST_F(SettingsSheetOk, KeepsTheLedBarWhenOnlyTheFirstPageWasEdited)
         sheet.SelectPage(0);
         sheet.show();
         ClickButton(*sheet.CurrentPage()->Check(CPSettingsDynRef::kActive));
-        sheet.accept();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     VornSettings& settings = m_app->GetSettings();
@@ -293,7 +295,8 @@ TEST_F(SettingsSheetOk, KeepsTheLedBarWhenOnlyTheFirstPageWasEdited)
 TEST_F(SettingsSheetOk, KeepsTheUserDefinedProbeAndItsPortOfAPageNeverShown)
 {
     RunSheet([&](VornSettingsSheet& sheet) {
-        sheet.accept();
+        sheet.show();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     VornSettings& settings = m_app->GetSettings();
@@ -333,7 +336,7 @@ TEST_P(SettingsSheetOkWithImageMode, TheManualTriggerSwitchesImageModeOff)
         sheet.SelectPage(kImageModePage);
         sheet.show();
         if (c.chooseManual) ClickButton(*sheet.CurrentPage()->Radio(kManualTriggerButton));
-        sheet.accept();
+        EXPECT_TRUE(ClickDialogButton(sheet, QDialogButtonBox::Ok));
         return sheet.result() == QDialog::Accepted;
     });
     EXPECT_EQ(settings.GetImageMode()->GetImageModeActive(), c.staysOn);
@@ -554,9 +557,34 @@ TEST_P(SettingsSheetByUser, StoresWhatTheControlShows)
     });
 }
 
+// A decimal comma cannot be typed: "2,5" shows as "25", which OK refuses
+// with the field's range; the sheet stays, and Cancel then leaves every
+// file as it was.
+TEST_F(SettingsSheetOk, RefusesADisplacementTypedWithACommaAndStoresNothing)
+{
+    const std::map<std::string, std::string> before = StoredFiles();
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, 1);
+        auto* field = qobject_cast<QLineEdit*>(ReachableControl(sheet, CPDynRefAdvancedSettings::kMaxDisplacement));
+        if (field == nullptr) return false;
+        TypeInto(*field, "2,5");
+        EXPECT_EQ(field->text(), "25");
+        EXPECT_FALSE(Press(sheet, QDialogButtonBox::Ok));
+        EXPECT_TRUE(sheet.isVisible());
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+    ASSERT_EQ(m_messages.errors.size(), 1u);
+    EXPECT_EQ(m_messages.errors[0].toStdString(),
+              "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10.");
+    ExpectStoredFilesAsBefore(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryControl, SettingsSheetByUser,
     testing::Values(
+        // Dynamic Reference::Advanced: the displacement with two decimals.
+        UserMoveCase{"MaxDisplacementTyped", 1, CPDynRefAdvancedSettings::kMaxDisplacement, Type("7.5"), "7.50",
+                     [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxMovement()); }, "7.5"},
         // Preferences::Aerotip Optimization: f = 10 x frequency position; the
         // averaging 1, 6f/10, f or 3f at its positions 1 to 4.
         UserMoveCase{"FrequencyDragged", 11, 1319, Drag(3), "3", FrequencyAndAveraging, "30 18", AtTenHertz},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 
 #include "settings/Oxd_Settings.h"
 
@@ -74,12 +75,13 @@ TEST_P(ResultsOutcomeTest, EndsWithTheUsersDecision)
     EXPECT_EQ(dialog->OkButton()->isEnabled(), c.okEnabled);
 
     switch (c.action) {
-    case Action::kOk: dialog->OkButton()->click(); break;
-    case Action::kCancel: dialog->CancelButton()->click(); break;
-    case Action::kRetry: dialog->RetryButton()->click(); break;
+    case Action::kOk: ClickButton(*dialog->OkButton()); break;
+    case Action::kCancel: ClickButton(*dialog->CancelButton()); break;
+    case Action::kRetry: ClickButton(*dialog->RetryButton()); break;
     case Action::kTickFirstThenRetry:
-        dialog->Grid()->item(0, 4)->setCheckState(Qt::Checked);
-        dialog->RetryButton()->click();
+        ClickItemCheck(*dialog->Grid(), dialog->Grid()->model()->index(0, 4));
+        ASSERT_EQ(dialog->Grid()->item(0, 4)->checkState(), Qt::Checked);
+        ClickButton(*dialog->RetryButton());
         break;
     case Action::kStop: dialog->Stop(); break;
     case Action::kClose: dialog->close(); break;
@@ -112,14 +114,15 @@ TEST(cOxd_ResultsDlg, SaysWhenThereIsNothingToRepeat)
 {
     std::unique_ptr<cOxd_ResultsDlg> dialog = MakeDialog(kWithin);
     dialog->Start();
-    dialog->RetryButton()->click();
+    ClickButton(*dialog->RetryButton());
     EXPECT_EQ(dialog->ResultCode(), 0);
     EXPECT_TRUE(dialog->isVisible());
     QMessageBox* box = dialog->findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "No positions to repeat!");
     EXPECT_TRUE(box->isVisible());
-    box->accept();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isVisible());
 }
 
 TEST(cOxd_ResultsDlg, ShowsOneRowPerAcceptedPosition)

@@ -145,7 +145,7 @@ TEST_F(OstrelMainDialogTest, ShowsCriteriaOfOriginPasses)
 {
     OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 4, 0.0081, 22.0, 30.0);
     dialog.TimerPass();
     EXPECT_EQ(dialog.PointCountText(), "4");
@@ -163,10 +163,16 @@ TEST_F(OstrelMainDialogTest, DirectionCountsWhenStoppedWithTwoPoints)
 {
     OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::YDirection);
+    // The directions are offered once the tip is calibrated.
+    PressCommand(dialog, CalibrationCommand::Origin);
+    Publish(dialog, 4, 0.0081, 22.0, 30.0);
+    dialog.TimerPass();
+    PressCommand(dialog, CalibrationCommand::Origin);
+    ASSERT_TRUE(dialog.Session().IsOriginDone());
+    PressCommand(dialog, CalibrationCommand::YDirection);
     Publish(dialog, 2, 0.0, 0.0, 0.0);
     dialog.TimerPass();
-    dialog.OnCalibrate(CalibrationCommand::YDirection);
+    PressCommand(dialog, CalibrationCommand::YDirection);
     EXPECT_EQ(dialog.Session().Axes().directionsDone, 1);
 }
 
@@ -174,11 +180,11 @@ TEST_F(OstrelMainDialogTest, ClosingAsksToSaveChangedProbeEvenWithoutCommand)
 {
     OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 3, 0.0, 0.0, 0.0);
     dialog.TimerPass();
     dialog.Session().Shared().changed = 1;
-    dialog.OnCalibrate(CalibrationCommand::Origin);   // stopped before closing
+    PressCommand(dialog, CalibrationCommand::Origin);   // stopped before closing
     dialog.CloseProbe();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("The Aerotip tip 3 has changed."), std::string::npos);
@@ -252,7 +258,7 @@ TEST_F(OstrelMainDialogTest, OnlyAFittedTipAsksToBeSaved)
         OstrelMainDialog dialog(Options());
         ASSERT_TRUE(dialog.Initialise());
         dialog.Session().Shared().markerCount = 9;   // as Vorn's first frame gives it
-        dialog.OnCalibrate(CalibrationCommand::Origin);
+        PressCommand(dialog, CalibrationCommand::Origin);
         const int axes[5] = {0, 0, 0, 1, 1};
         const double degrees[5] = {25, -25, 10, 25, -25};
         for (int point = 0; point < 5; ++point) {
@@ -268,7 +274,7 @@ TEST_F(OstrelMainDialogTest, OnlyAFittedTipAsksToBeSaved)
             }
             ASSERT_EQ(dialog.PointCountText(), QString::number(point + 1));
         }
-        dialog.OnCalibrate(CalibrationCommand::Origin);   // stopped with five points
+        PressCommand(dialog, CalibrationCommand::Origin);   // stopped with five points
         EXPECT_TRUE(dialog.Session().IsOriginDone());
         dialog.CloseProbe();
         EXPECT_EQ(questions.size(), c.asked ? 1u : 0u);
@@ -290,7 +296,7 @@ TEST_F(OstrelMainDialogTest, Screenshot)
 {
     OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 4, 0.0081, 22.0, 30.0);
     CCalibrationExchange live;
     VectorArray points(9, 1.0);

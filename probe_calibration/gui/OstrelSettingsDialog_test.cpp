@@ -8,10 +8,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "core/testsupport/TempFolder.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
 #include "probe_calibration/gui/OstrelMainDialog.h"
@@ -105,23 +109,30 @@ protected:
             if (settings == nullptr) return AnswerSettings(context, entry, ok, offered);
             for (int i = 0; i < settings->LanguageBox()->count(); ++i)
                 offered.push_back(settings->LanguageBox()->itemText(i).toStdString());
-            settings->LanguageBox()->setCurrentText(entry);
+            EXPECT_TRUE(ChooseInList(*settings->LanguageBox(), entry)) << entry.toStdString();
             SaveScreenshot(*settings, "ostrel_settings_dialog");
-            if (ok) {
-                settings->accept();
-            } else {
-                settings->reject();
-            }
+            EXPECT_TRUE(ClickDialogButton(*settings, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
         });
     }
 
-    // Opens the Settings dialog as the menu does and answers it. The entries
-    // it offered.
+    // Opens the Settings dialog with Settings > Language and answers it. The
+    // entries it offered.
     static std::vector<std::string> Choose(OstrelMainDialog& window, const QString& entry, bool ok)
     {
         std::vector<std::string> offered;
+        window.show();
+        QAction* language = nullptr;
+        for (QAction* title : window.menuBar()->actions()) {
+            if (title->text() != "&Settings") continue;
+            for (QAction* item : title->menu()->actions()) {
+                if (item->text() == "&Language") language = item;
+            }
+        }
+        EXPECT_NE(language, nullptr);
+        if (language == nullptr) return offered;
         AnswerSettings(&window, entry, ok, offered);
-        window.ChooseLanguage();
+        EXPECT_TRUE(ClickMenuEntry(*window.menuBar(), *language));
+        EXPECT_EQ(ShownSettings(), nullptr) << "the dialog was answered";
         return offered;
     }
 

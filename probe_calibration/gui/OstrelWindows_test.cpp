@@ -10,12 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -32,8 +35,21 @@
 #include "probe_calibration/gui/OstrelTipDiameterDialog.h"
 #include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
 #include "app/gui/testsupport/TextFit.h"
+#include "app/gui/testsupport/UserInput.h"
 
 namespace {
+
+// View > Monitor, chosen with clicks on the menu bar and the menu.
+bool ChooseMonitor(OstrelMainDialog& dialog)
+{
+    for (QAction* title : dialog.menuBar()->actions()) {
+        if (title->menu() == nullptr || title->text() != "&View") continue;
+        for (QAction* item : title->menu()->actions()) {
+            if (item->text() == "&Monitor") return ClickMenuEntry(*dialog.menuBar(), *item);
+        }
+    }
+    return false;
+}
 
 class OstrelWindowsTest : public OstrelWindowTest {
 protected:
@@ -53,7 +69,7 @@ TEST_F(OstrelWindowsTest, EveryWindowShowsItsTextsWhole)
 {
     OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 12, 0.0081, 22.0, 30.0);
     dialog.TimerPass();
     ExpectWhole(dialog, "ostrel_main_window");
@@ -73,7 +89,8 @@ TEST_F(OstrelWindowsTest, EveryWindowShowsItsTextsWhole)
         menu->hide();
     }
 
-    dialog.Monitor()->Toggle();
+    ASSERT_TRUE(ChooseMonitor(dialog));
+    ASSERT_TRUE(dialog.Monitor()->isVisible());
     Frame pose;
     pose(0, 3) = -1234.5;
     pose(1, 3) = 20.25;
@@ -90,8 +107,9 @@ TEST_F(OstrelWindowsTest, EveryWindowShowsItsTextsWhole)
     ExpectWhole(about, "ostrel_about_dialog");
     const std::unique_ptr<OstrelButtonBarDialog> customise = dialog.MakeButtonBarDialog();
     ExpectWhole(*customise, "ostrel_button_bar_dialog");
-    customise->reject();
-    dialog.Monitor()->Toggle();
+    QTest::keyClick(customise.get(), Qt::Key_Escape);
+    EXPECT_TRUE(ChooseMonitor(dialog));
+    EXPECT_FALSE(dialog.Monitor()->isVisible());
 }
 
 TEST_F(OstrelWindowsTest, MainWindowWithoutGaugeNumbersShowsItsTextsWhole)
@@ -100,7 +118,7 @@ TEST_F(OstrelWindowsTest, MainWindowWithoutGaugeNumbersShowsItsTextsWhole)
     options.settings.ledCriteriaShowNumbers = 0;
     OstrelMainDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OnCalibrate(CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
     Publish(dialog, 123, 0.0081, 22.0, 30.0);   // three digits
     dialog.TimerPass();
     ExpectWhole(dialog, "ostrel_main_window_without_numbers");
@@ -299,19 +317,39 @@ TEST_F(OstrelWindowsTest, TallerMonitorShowsEveryValueWhole)
     }
 }
 
+// A click on the window's push button of that text; the test fails
+// without it.
+void ClickButtonNamed(QWidget& window, const QString& text)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == text) return ClickButton(*button);
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// A click on the list's entry.
+void ClickListItem(QListWidget& list, QListWidgetItem& item)
+{
+    list.scrollToItem(&item);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(&item).center());
+}
+
 TEST_F(OstrelWindowsTest, TipDiameterDialogTakesOnlyHundredMillimetresOrLess)
 {
     std::vector<std::string> shown;
     OstrelTipDiameterDialog tip(10.0f, nullptr, [&shown](const QString& text) { shown.push_back(text.toStdString()); });
     EXPECT_EQ(tip.windowTitle(), "Edit tip diameter");
     EXPECT_EQ(tip.Edit()->text(), "10");
-    tip.Edit()->setText("120");
-    tip.accept();
+    tip.show();
+    TypeInto(*tip.Edit(), "120");
+    EXPECT_TRUE(ClickDialogButton(tip, QDialogButtonBox::Ok));
+    EXPECT_TRUE(tip.isVisible());
     EXPECT_EQ(tip.result(), QDialog::Rejected);
     EXPECT_EQ(shown, std::vector<std::string>{"Please enter a number between 0 and 100."});
     EXPECT_EQ(tip.Diameter(), 10.0f);
-    tip.Edit()->setText("6.5");
-    tip.accept();
+    TypeInto(*tip.Edit(), "6.5");
+    EXPECT_TRUE(ClickDialogButton(tip, QDialogButtonBox::Ok));
+    EXPECT_FALSE(tip.isVisible());
     EXPECT_EQ(tip.result(), QDialog::Accepted);
     EXPECT_EQ(tip.Diameter(), 6.5f);
 }
@@ -322,29 +360,32 @@ TEST_F(OstrelWindowsTest, CustomisedBarChangesAtOnceIsSavedAndResets)
     ASSERT_EQ(EnsureToolbarLayout(store), 0);
     OstrelMainDialog dialog(Options());
     std::unique_ptr<OstrelButtonBarDialog> customise = dialog.MakeButtonBarDialog();
+    customise->show();
     // X-direction before Origin.
     QListWidget* available = customise->AvailableList();
     const QList<QListWidgetItem*> x = available->findItems("X-direction", Qt::MatchExactly);
     ASSERT_EQ(x.size(), 1);
-    available->setCurrentItem(x[0]);
-    customise->CurrentList()->setCurrentRow(0);
-    customise->AddSelected();
+    ClickListItem(*available, *x[0]);
+    ClickListItem(*customise->CurrentList(), *customise->CurrentList()->item(0));
+    ClickButtonNamed(*customise, "&Add ->");
     ASSERT_EQ(dialog.ButtonBar()->actions().size(), 7);
     EXPECT_EQ(dialog.ButtonBar()->actions()[0], dialog.CommandAction(CalibrationCommand::XDirection));
-    customise->accept();
+    ClickButtonNamed(*customise, "&Close");
+    EXPECT_EQ(customise->result(), QDialog::Accepted);
     KeyStore::Value saved;
     ASSERT_EQ(store.GetValue(kOstrelKey, kToolbarValue, saved), 0);
     EXPECT_EQ(OstrelButtonBarLayout(saved.data).Items(),
               (std::vector<uint32_t>{1068, 1067, 1064, 1066, 1075, 1070, 32802}));
 
     customise = dialog.MakeButtonBarDialog();
-    customise->CurrentList()->setCurrentRow(0);
-    customise->RemoveSelected();
-    customise->RemoveSelected();
+    customise->show();
+    ClickListItem(*customise->CurrentList(), *customise->CurrentList()->item(0));
+    ClickButtonNamed(*customise, "<- &Remove");
+    ClickButtonNamed(*customise, "<- &Remove");
     EXPECT_EQ(dialog.ButtonBar()->actions().size(), 5);
-    emit customise->ResetRequested();
+    ClickButtonNamed(*customise, "R&eset");
     EXPECT_EQ(dialog.ButtonBar()->actions().size(), 7);
-    emit customise->HelpRequested();
+    ClickButtonNamed(*customise, "&Help");
     EXPECT_EQ(messages, std::vector<std::string>{"Help not implemented!"});
 }
 
@@ -402,13 +443,14 @@ TEST_F(OstrelWindowsTest, EditButtonShowsTheNewDiameter)
         [] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (auto* tip = qobject_cast<OstrelTipDiameterDialog*>(window); tip != nullptr && tip->isVisible()) {
-                    tip->Edit()->setText("4.5");
-                    tip->accept();
+                    TypeInto(*tip->Edit(), "4.5");
+                    EXPECT_TRUE(ClickDialogButton(*tip, QDialogButtonBox::Ok));
                 }
             }
         },
         Qt::QueuedConnection);
-    edit->click();
+    dialog.show();
+    ClickButton(*edit);
     EXPECT_EQ(dialog.TipDiameterText(), "4.5");
     EXPECT_EQ(dialog.TipDiameter(), 4.5);
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
@@ -135,6 +136,7 @@ TEST_F(DovanDialogWithVornCheck, UserConfirmsAndVornKeepsTheResults)
     const DovanDialogOptions options = Options("DovanDialogWithVorn");
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
     ASSERT_NO_FATAL_FAILURE(OpenChannel(options));
 
 
@@ -148,7 +150,7 @@ TEST_F(DovanDialogWithVornCheck, UserConfirmsAndVornKeepsTheResults)
         ASSERT_TRUE(ProcessUntil([&] { return !dialog.Procedure().IsPending(); }));
     }
     ASSERT_TRUE(dialog.OkButton()->isEnabled());
-    dialog.OkButton()->click();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.empty());
 

@@ -105,6 +105,7 @@ TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
 {
     DovanDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
     EXPECT_TRUE(std::filesystem::exists(folder / "settings/Dovan_settings.xml"));   // made with the defaults
     EXPECT_EQ(dialog.ResultsTable()->rowCount(), 9);
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
@@ -113,12 +114,12 @@ TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
         MeasurePosition(dialog, direction[0], direction[1], direction[2], direction[2] == 1.0 && direction[0] == 0 ? 1500.05 : 1500.0);
         ASSERT_TRUE(dialog.NextButton()->isVisibleTo(&dialog));
         if (direction[2] == 1.0 && direction[0] == 0) SaveScreenshot(dialog, "DovanDialogEvaluated");
-        dialog.NextButton()->click();
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
         EXPECT_FALSE(dialog.NextButton()->isVisibleTo(&dialog));
     }
     ASSERT_TRUE(dialog.OkButton()->isEnabled());
     SaveScreenshot(dialog, "DovanDialogResults");
-    dialog.OkButton()->click();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
@@ -142,22 +143,23 @@ TEST_F(DovanDialogTest, SecondOkAfterFailedTpcWriteAddsCorrectionOnce)
 {
     DovanDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
     MeasurePosition(dialog, 0, 0, 1, 1500.1);   // Z, too long: the "Z-compensation" corrects p0
-    dialog.NextButton()->click();
+    QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
     MeasurePosition(dialog, -1, 1, -1);
-    dialog.NextButton()->click();
+    QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
     ASSERT_TRUE(dialog.OkButton()->isEnabled());
     // A folder in the TPC file's place: the file cannot be replaced.
     const std::string tpc = folder / "calib/1234_left.tpc";
     const std::string original = ReadWholeFile(tpc);
     std::filesystem::remove(tpc);
     std::filesystem::create_directory(tpc);
-    dialog.OkButton()->click();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not save the TPC file ../calib/1234_left.tpc.\n\nError Codes: 1904"});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     std::filesystem::remove(tpc);
     WriteWholeFile(tpc, original);
-    dialog.OkButton()->click();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     FltMatrix model;
     double h = 0.0, tgAlfa0 = 0.0;
@@ -217,14 +219,15 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
         options.showMessage = nullptr;   // the program's own box
         DovanDialog dialog(options);
         ASSERT_TRUE(dialog.Initialise());
+        dialog.show();
         MeasurePosition(dialog, 0, 0, 1, 1500.1);
-        dialog.NextButton()->click();
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
         MeasurePosition(dialog, -1, 1, -1);
-        dialog.NextButton()->click();
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
         ASSERT_TRUE(dialog.OkButton()->isEnabled());
         blockTpc();
         takeBox(&dialog);
-        dialog.OkButton()->click();
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
     // The camera parameters are missing.
@@ -274,7 +277,8 @@ TEST_F(DovanDialogGridTest, OkNamesTheFileThatCouldNotBeWritten)
     {
         DovanDialog first(Options());
         ASSERT_TRUE(first.Initialise());   // the settings file with its defaults
-        first.CancelButton()->click();
+        first.show();
+        QTest::mouseClick(first.CancelButton(), Qt::LeftButton);
     }
     DovanSettings settings;
     ASSERT_TRUE(LoadDovanSettings(settingsPath, settings));
@@ -377,12 +381,13 @@ TEST_F(DovanDialogTest, CancelWritesNothing)
 {
     DovanDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
     const std::string settings = ReadWholeFile(folder / "settings/Dovan_settings.xml");
     const std::string tpc = ReadWholeFile(folder / "calib/1234_left.tpc");
-    dialog.OrientationButton()->click();
+    QTest::mouseClick(dialog.OrientationButton(), Qt::LeftButton);
     MeasurePosition(dialog, 0, 0, 1);
     SaveScreenshot(dialog, "DovanDialogPending");
-    dialog.CancelButton()->click();
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(ReadWholeFile(folder / "settings/Dovan_settings.xml"), settings);
     EXPECT_EQ(ReadWholeFile(folder / "calib/1234_left.tpc"), tpc);
@@ -393,9 +398,13 @@ TEST_F(DovanDialogTest, DeletePositionNeedsAnAcceptedRow)
 {
     DovanDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    dialog.DeleteButton()->click();
-    dialog.ResultsTable()->setCurrentCell(2, 0);   // the compensation's row
-    dialog.DeleteButton()->click();
+    dialog.show();
+    QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton);
+    QTableWidget& table = *dialog.ResultsTable();
+    // The compensation's row.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(2, 0)).center());
+    ASSERT_EQ(table.currentRow(), 2);
+    QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton);
     EXPECT_EQ(messages, (std::vector<std::string>{"No position selected to delete.",
                                                   "No valid position selected to delete."}));
 }
@@ -417,6 +426,7 @@ TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
     options.channelBaseName = "DovanDialogTest_" + std::to_string(::getpid()) + "_";
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
     DovanCommunication vorn(options.channelBaseName);
     ASSERT_TRUE(OpenAsVorn(vorn));
     BarEndSample end = MakeBarEndSample(0, 0, 3000);
@@ -424,7 +434,7 @@ TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
     vorn.SetReferencePoint(end.point);
     vorn.SetPoints(end.leds);
     EXPECT_EQ(vorn.Send(SharedMemoryCode::NewData), 0);
-    dialog.CancelButton()->click();   // returns once the thread has ended
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);   // returns once the thread has ended
     int code = SharedMemoryCode::None;
     EXPECT_EQ(vorn.Receive(code), 0);
     EXPECT_EQ(code, SharedMemoryCode::Complete);
@@ -441,7 +451,8 @@ void TurnAndAbortAsVorn(DovanDialogOptions options, const std::string& channel,
     options.channelBaseName = channel + std::to_string(::getpid()) + "_";
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
-    dialog.OrientationButton()->click();   // the camera hangs turned by a quarter
+    dialog.show();
+    QTest::mouseClick(dialog.OrientationButton(), Qt::LeftButton);   // the camera hangs turned by a quarter
     if (whileRunning) whileRunning();
     DovanCommunication vorn(options.channelBaseName);
     ASSERT_TRUE(OpenAsVorn(vorn));
@@ -642,9 +653,9 @@ TEST_F(DovanDialogTest, ResultsTableDrawsItsFontInRowsOfTwenty)
 {
     DovanDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
-    MeasurePosition(dialog, 0, 0, 1, 1500.1);
-    dialog.NextButton()->click();   // a row of values beside the named ones
     dialog.show();
+    MeasurePosition(dialog, 0, 0, 1, 1500.1);
+    QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);   // a row of values beside the named ones
     QApplication::processEvents();
     QTableWidget* results = dialog.ResultsTable();
     ASSERT_GE(results->rowCount(), 9);

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app_data/CompanionLauncher.h"
@@ -113,6 +114,7 @@ TEST_F(DovanWithVornOnService, UserAcceptsThePositionAndVornKeepsTheResults)
     options.showMessage = [&messages](const QString& text) { messages.push_back(text.toStdString()); };
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
 
     ASSERT_TRUE(CycleAndProcessUntil([&] { return dialog.Procedure().IsPending(); })) << ErrorCodeList();
     const DovanPositionResult& position = dialog.Procedure().Current();
@@ -120,12 +122,12 @@ TEST_F(DovanWithVornOnService, UserAcceptsThePositionAndVornKeepsTheResults)
     EXPECT_NEAR(position.measuredDistance, 1500.1, 1e-6);
     EXPECT_EQ(dialog.Procedure().Warning(), DovanPositionWarning::None);
 
-    dialog.NextButton()->click();
+    QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
     ASSERT_TRUE(dialog.OkButton()->isEnabled());
     // OK waits for the worker to take Dovan's complete: the worker runs on
     // its own meanwhile, and is the test's again after the join.
     std::thread vorn([this] { EXPECT_TRUE(CycleUntilIdle()) << ErrorCodeList(); });
-    dialog.OkButton()->click();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     vorn.join();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);

@@ -9,15 +9,24 @@
 // The widget must be shown (its window exposed) for the positions to hold.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
+#include <QStyleOptionToolButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <string>
 
@@ -128,4 +137,95 @@ inline void ClickTreeItem(QTreeWidget& tree, QTreeWidgetItem& item)
 {
     tree.scrollToItem(&item);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&item).center());
+}
+
+// A click on the check box of a checkable item in a list, table or tree;
+// the item's cell must lie in view.
+inline void ClickItemCheck(QAbstractItemView& view, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    option.text = index.data(Qt::DisplayRole).toString();
+    if (!option.text.isEmpty()) option.features |= QStyleOptionViewItem::HasDisplay;
+    option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    option.index = index;
+    option.widget = &view;
+    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.isValid() ? box.center() : option.rect.center());
+}
+
+// A press on the arrow of a tool button that opens its menu beside the
+// button's own action. The menu runs until it closes: whatever the user
+// does in it must be under way (a timer) before the press.
+inline void PressMenuArrow(QToolButton& button)
+{
+    QStyleOptionToolButton option;
+    option.initFrom(&button);
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    const QRect arrow = button.style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, &button);
+    QTest::mousePress(&button, Qt::LeftButton, {}, arrow.center());
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, arrow.center());
+}
+
+// The chain of menus from the menu down to the one that holds the entry;
+// empty when none does.
+inline QList<QMenu*> MenuPathTo(QMenu& menu, const QAction& entry)
+{
+    if (menu.actions().contains(&entry)) return {&menu};
+    for (QAction* item : menu.actions()) {
+        if (item->menu() == nullptr) continue;
+        QList<QMenu*> path = MenuPathTo(*item->menu(), entry);
+        if (path.isEmpty()) continue;
+        path.prepend(&menu);
+        return path;
+    }
+    return {};
+}
+
+// Opens the menu of the bar that holds the entry with a click on its title,
+// clicks through its submenus and clicks the entry; false when no menu of
+// the bar holds it, a menu did not open or the entry took no click. An entry that opens a modal
+// window runs it before this returns: whatever the user does there must be
+// under way (a timer).
+inline bool ClickMenuEntry(QMenuBar& bar, QAction& entry)
+{
+    for (QAction* title : bar.actions()) {
+        if (title->menu() == nullptr) continue;
+        const QList<QMenu*> path = MenuPathTo(*title->menu(), entry);
+        if (path.isEmpty()) continue;
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(title).center());
+        for (qsizetype i = 0; i < path.size(); ++i) {
+            QMenu* menu = path[i];
+            // A submenu opens a moment after the click on its entry.
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) return false;
+            QAction* next = i + 1 < path.size() ? path[i + 1]->menuAction() : &entry;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
+        }
+        // A disabled entry takes no click and leaves the menus open: the user
+        // gives up with Escape.
+        if (path.last()->isVisible()) {
+            for (qsizetype i = path.size() - 1; i >= 0; --i) {
+                if (path[i]->isVisible()) QTest::keyClick(path[i], Qt::Key_Escape);
+            }
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A click on the standard button (OK, Cancel ...) of the dialog's button
+// box; false when the dialog shows no such button.
+inline bool ClickDialogButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* button = box->button(which); button != nullptr && button->isVisible()) {
+            ClickButton(*button);
+            return true;
+        }
+    }
+    return false;
 }

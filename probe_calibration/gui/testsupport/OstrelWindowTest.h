@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QToolBar>
+
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "core/testsupport/TempFolder.h"
 #include "probe_calibration/CalibrationState.h"
 #include "probe_calibration/OstrelStartup.h"
@@ -41,6 +46,20 @@ protected:
             return answer;
         };
         return options;
+    }
+    // The user's click on the command's button on the window's button bar,
+    // or in its menus where the bar shows no button for it (the window shown
+    // first).
+    static void PressCommand(OstrelMainDialog& dialog, uint32_t command)
+    {
+        dialog.show();
+        QAction* action = dialog.CommandAction(command);
+        ASSERT_NE(action, nullptr) << "no command " << command;
+        if (auto* button = qobject_cast<QAbstractButton*>(dialog.ButtonBar()->widgetForAction(action))) {
+            ClickButton(*button);
+        } else {
+            EXPECT_TRUE(ClickMenuEntry(*dialog.menuBar(), *action)) << "no menu offers command " << command;
+        }
     }
     // As the calibration thread publishes a pass.
     static void Publish(OstrelMainDialog& dialog, int points, double residual, double front, double side)
