@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -32,6 +33,7 @@
 #include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CPSettingsDynRef.h"
+#include "app/shell/CTipDatabaseDlg.h"
 #include "app/shell/LanguageSettings.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
@@ -51,6 +53,8 @@
 #include "settings/ZProbeSettings.h"
 #include "settings/ZScriptSettings.h"
 #include "settings/ZTemperatureSettings.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
 #include "settings/ZUserProbeSettings.h"
 #include "sim/installation/ExampleInstallation.h"
 
@@ -681,6 +685,9 @@ INSTANTIATE_TEST_SUITE_P(
         UserMoveCase{"ImageLedsOnPort3", 2, 1244, Type("7"), "7",
                      [](OnDisk& d) { return Text(int64_t{d.tree.GetImageMode()->GetMarkerList()->GetAmount(3)}); },
                      "7"},
+        UserMoveCase{"ImageLedsOnPort4", 2, 1245, Type("9"), "9",
+                     [](OnDisk& d) { return Text(int64_t{d.tree.GetImageMode()->GetMarkerList()->GetAmount(4)}); },
+                     "9"},
         UserMoveCase{"ImageDistanceTrigger", 2, 1246, Click(), "1",
                      [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerType()); }, "1"},
         UserMoveCase{"ImageDistanceStep", 2, 1247, Type("12.5"), "12.50",
@@ -858,6 +865,42 @@ INSTANTIATE_TEST_SUITE_P(
         UserMoveCase{"OptimizationReset", 11, 1096, Click(), "1", FrequencyAndAveraging, "10 6", nullptr, 1319}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The Aerotip list only shows an Aerotip's tip database: the tips of the
+// Aerotip chosen with the keys fill the grid, and OK, like Cancel, leaves
+// every file as it was.
+TEST_F(SettingsSheetOk, TheAerotipListShowsATipDatabaseAndStoresNothing)
+{
+    ZUnifiedAerotipModel tip;
+    tip.SetTipNumber(5);
+    tip.SetTipRadius(2.0);
+    ZUnifiedProbeModelArchive second;
+    second.SetVersion("1.0");
+    second.SetProbeSerialNumber("4720");
+    second.AddProbeModel(tip);
+    ASSERT_EQ(second.WriteToFile(m_root / "data/probes/4720.probe"), 0);
+    Prepare([](VornSettings& settings, VornAppSettings&) { settings.GetProbeSelection()->SetSelectedProbeType(0); });
+    const std::map<std::string, std::string> before = StoredFiles();
+    constexpr int kProbePage = 15;
+    for (const QDialogButtonBox::StandardButton close : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        RunSheet([&](VornSettingsSheet& sheet) {
+            OpenOn(sheet, kProbePage);
+            auto* list = qobject_cast<QComboBox*>(ReachableControl(sheet, CTipDatabaseDlg::kAerotipList));
+            auto* grid = qobject_cast<QTableWidget*>(sheet.CurrentPage()->Control(CTipDatabaseDlg::kTipGrid));
+            if (list == nullptr || grid == nullptr) return false;
+            EXPECT_EQ(ShownText(*list), "4711");
+            EXPECT_TRUE(ChooseInList(*list, "4720"));
+            EXPECT_EQ(grid->rowCount(), 1);
+            for (const auto& [column, text] : {std::pair{0, "5"}, std::pair{2, "4.00"}}) {
+                const QTableWidgetItem* cell = grid->item(0, column);
+                EXPECT_EQ(cell != nullptr ? cell->text().toStdString() : "no cell", text) << "column " << column;
+            }
+            return Press(sheet, close);
+        });
+        ExpectStoredFilesAsBefore(before);
+    }
+    EXPECT_TRUE(m_messages.errors.empty()) << m_messages.errors.front().toStdString();
+}
+
 // A value outside its field's bounds, typed by the user: OK shows the page's
 // message, keeps the sheet open on the page and stores nothing.
 struct RefusedCase {
@@ -867,6 +910,9 @@ struct RefusedCase {
     const char* typed;
     const char* message;
     std::function<void(VornSettings&, VornAppSettings&)> prepare = nullptr;
+    // How often the page says it: twice where the field checks its value
+    // as the focus leaves it for OK, and OK checks it again.
+    size_t times = 1;
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -889,8 +935,8 @@ TEST_P(SettingsSheetRefusedValue, ShowsThePagesMessageAndStoresNothing)
         EXPECT_TRUE(sheet.isVisible());
         return Press(sheet, QDialogButtonBox::Cancel);
     });
-    ASSERT_EQ(m_messages.errors.size(), 1u);
-    EXPECT_EQ(m_messages.errors[0].toStdString(), c.message);
+    ASSERT_EQ(m_messages.errors.size(), c.times);
+    for (const QString& error : m_messages.errors) EXPECT_EQ(error.toStdString(), c.message);
     ExpectStoredFilesAsBefore(before);
 }
 
@@ -911,7 +957,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Incorrect value entered for 'Port 4'\r\nEnter a value between 0 and 255."},
         RefusedCase{"ReferenceDisplacement", 1, 1304, "10.5",
                     "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
-        RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."}),
+        RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."},
+        RefusedCase{"DataPort", 14, 1222, "65536",
+                    "Incorrect value entered for 'Data Port'\r\nEnter a value between 0 and 65535.", OverTcp},
+        RefusedCase{"ReferenceCount", 0, 1321, "10000",
+                    "Incorrect value entered for 'Number of LEDs'\r\nEnter a value between 0 and 9999.", nullptr, 2},
+        RefusedCase{"ReferenceTooFewLeds", 0, 1321, "2", "Right fixture needs at least 3 LEDs!", nullptr, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
