@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
 
@@ -46,6 +47,17 @@ struct ComportPageFixture {
     RecordingPreferenceMessages messages;
     std::unique_ptr<PrefComportPage> page;
 };
+
+// The user selects the editor's whole text and types the script over it.
+void TypeOverScript(CDEditScript& editor, const QString& text)
+{
+    QTest::keyClick(editor.Editor(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        if (c == '\n') QTest::keyClick(editor.Editor(), Qt::Key_Return);
+        else if (c == '\t') QTest::keyClick(editor.Editor(), Qt::Key_Tab);
+        else QTest::keyClicks(editor.Editor(), QString(c));
+    }
+}
 
 TEST(PrefComportPage, ShowsTheConnectionAndLanguages)
 {
@@ -117,11 +129,11 @@ TEST(PrefComportPage, EditsTheScriptAndStoresIt)
     f.messages.editDialog = [](QDialog& dialog) {
         auto& editor = static_cast<CDEditScript&>(dialog);
         EXPECT_EQ(editor.ScriptText(), "initialize\nend");
-        editor.SetScriptText("initialize\n\tbeep\nend");
+        TypeOverScript(editor, "initialize\n\tbeep\nend");
         SaveScreenshot(editor, "script editor");
         editor.hide();
     };
-    f.page->OnEditScript();
+    ClickButton(*qobject_cast<QPushButton*>(f.page->Control(CPComport::kEditScript)));
     EXPECT_EQ(ReadWholeFile(f.Script()), "initialize\n\tbeep\nend");
     EXPECT_TRUE(f.page->Values().m_scriptEdited);
     EXPECT_TRUE(f.messages.errors.empty());
@@ -131,7 +143,7 @@ TEST(PrefComportPage, OffersToCreateAMissingScript)
 {
     ComportPageFixture f;
     f.messages.answerYes = true;
-    f.page->OnEditScript();
+    ClickButton(*qobject_cast<QPushButton*>(f.page->Control(CPComport::kEditScript)));
     ASSERT_EQ(f.messages.questions.size(), 1u);
     EXPECT_EQ(f.messages.questions[0].toStdString(),
               "Error opening the file " + f.Script() + " !\nWould you like to create the file ?");
@@ -151,11 +163,11 @@ TEST(PrefComportPage, ReportsAScriptThatCannotBeStored)
     WriteWholeFile(f.Script(), "trigger\nend");
     const std::string scriptFolder = f.folder / "script";
     f.messages.editDialog = [&](QDialog& dialog) {
-        static_cast<CDEditScript&>(dialog).SetScriptText("changed");
+        TypeOverScript(static_cast<CDEditScript&>(dialog), "changed");
         // The folder goes while the editor is open.
         std::filesystem::remove_all(scriptFolder);
     };
-    f.page->OnEditScript();
+    ClickButton(*qobject_cast<QPushButton*>(f.page->Control(CPComport::kEditScript)));
     ASSERT_EQ(f.messages.errors.size(), 1u);
     EXPECT_EQ(f.messages.errors[0].toStdString(),
               "The file " + f.Script() + " could not be written.\nThe script was not changed.");
@@ -172,7 +184,7 @@ TEST(PrefComportPage, ShowsTheFixedSerialLineParameters)
         SaveScreenshot(dialog, "port settings");
         dialog.hide();
     };
-    f.page->OnComSettings();
+    ClickButton(*qobject_cast<QPushButton*>(f.page->Control(CPComport::kComSettings)));
     EXPECT_EQ(f.messages.dialogs, 1);
     texts.sort();
     EXPECT_EQ(texts.join('|'), "1|8|9600|Bits per second:|Data bits:|Flow control:|None|None|Parity:|Stop bits:");
@@ -182,7 +194,7 @@ TEST(PrefComportPage, BrowseReplacesTheScriptPath)
 {
     ComportPageFixture f;
     f.messages.chosenFile = "/opt/scripts/Other.script";
-    f.page->OnBrowseScript();
+    ClickButton(*qobject_cast<QPushButton*>(f.page->Control(CPComport::kBrowseScript)));
     EXPECT_EQ(f.messages.offeredFile, "../script/Echo.script");
     EXPECT_EQ(f.page->Edit(CPComport::kScript)->text(), "/opt/scripts/Other.script");
     EXPECT_EQ(f.page->Values().m_scriptPath, "/opt/scripts/Other.script");

@@ -75,7 +75,7 @@ TEST(PrefDynRefAdvancedPage, RefusesToBeLeftWithAValueOutOfRange)
         SCOPED_TRACE(c.name);
         f.messages.errors.clear();
         f.page->WriteFields();
-        f.page->Edit(c.field)->setText(c.text);
+        TypeInto(*f.page->Edit(c.field), c.text);
         const double displacement = f.values->m_maxDisplacement;
         EXPECT_EQ(f.page->OnKillActive(), *c.message == '\0');
         if (*c.message != '\0') {

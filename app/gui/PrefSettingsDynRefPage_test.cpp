@@ -9,6 +9,7 @@
 
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
@@ -96,13 +97,13 @@ TEST(PrefSettingsDynRefPage, ShowsTheSelectedCamerasConfiguration)
 TEST(PrefSettingsDynRefPage, SwitchingAReferenceOnNeedsThreeLedsBeforeIt)
 {
     DynRefPageFixture f;
-    f.page->Edit(DynRef::kCount2)->setText("2");
-    f.page->Check(DynRef::kReference3)->click();
+    TypeInto(*f.page->Edit(DynRef::kCount2), "2");
+    ClickButton(*f.page->Check(DynRef::kReference3));
     ASSERT_EQ(f.messages.errors.size(), 1u);
     EXPECT_EQ(f.messages.errors[0], "Fixture needs at least 3 LEDs!");
     EXPECT_FALSE(f.page->Check(DynRef::kReference3)->isChecked());
-    f.page->Edit(DynRef::kCount2)->setText("4");
-    f.page->Check(DynRef::kReference3)->click();
+    TypeInto(*f.page->Edit(DynRef::kCount2), "4");
+    ClickButton(*f.page->Check(DynRef::kReference3));
     EXPECT_TRUE(f.page->Check(DynRef::kReference3)->isChecked());
     EXPECT_EQ(f.page->Edit(DynRef::kFirstLed3)->text(), "10");
     EXPECT_FALSE(f.Enabled(DynRef::kReference2));
@@ -111,7 +112,7 @@ TEST(PrefSettingsDynRefPage, SwitchingAReferenceOnNeedsThreeLedsBeforeIt)
 TEST(PrefSettingsDynRefPage, LeavingStoresACleanNameInTheCopy)
 {
     DynRefPageFixture f;
-    f.page->Names()->setEditText("hall/1.b");
+    TypeInto(*f.page->Names()->lineEdit(), "hall/1.b");
     ASSERT_TRUE(f.page->OnKillActive());
     EXPECT_EQ(f.page->Values().GetCameraSetup().GetCameraSpecificSettingsByIndex(1)->GetDynReferenceFile(),
               "hall_1_b");
@@ -121,12 +122,12 @@ TEST(PrefSettingsDynRefPage, LeavingStoresACleanNameInTheCopy)
 TEST(PrefSettingsDynRefPage, AsksOnceBeforeAnInitialisationGoes)
 {
     DynRefPageFixture f(true);
-    f.page->Edit(DynRef::kCount2)->setText("6");
+    TypeInto(*f.page->Edit(DynRef::kCount2), "6");
     f.messages.answerYes = false;
     EXPECT_FALSE(f.page->OnKillActive());
     EXPECT_EQ(f.messages.questions.size(), 1u);
     EXPECT_EQ(f.page->Edit(DynRef::kCount2)->text(), "4");   // the file's values again
-    f.page->Edit(DynRef::kCount2)->setText("6");
+    TypeInto(*f.page->Edit(DynRef::kCount2), "6");
     f.messages.answerYes = true;
     EXPECT_TRUE(f.page->OnKillActive());
     EXPECT_TRUE(f.page->OnKillActive());
@@ -139,7 +140,7 @@ TEST(PrefSettingsDynRefPage, SemiAutomaticDetectionTakesTheReferencesAway)
     DynRefPageFixture f(false, 1);
     EXPECT_TRUE(f.page->Control(DynRef::kSemiAutomaticText)->isVisible());
     for (int id : {DynRef::kCount2, DynRef::kDescription2, DynRef::kReference3}) EXPECT_FALSE(f.Enabled(id)) << id;
-    f.page->Edit(DynRef::kCount2)->setText("1");
+    f.page->Edit(DynRef::kCount2)->setText("1");   // as a file could hold it: the user cannot type there
     EXPECT_TRUE(f.page->OnKillActive());
     EXPECT_TRUE(f.messages.errors.empty());
 }

@@ -11,6 +11,7 @@
 
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(PreferencePageWidget, ShowingAgainReappliesLevelsWithoutReloading)
     RecordingPreferenceMessages messages;
     LevelsWidget widget(page, 1, messages);
     widget.show();
-    widget.Edit(1501)->setText("6");
+    TypeInto(*widget.Edit(1501), "6");
     QWidget* control = widget.Control(LevelsPage::kFirstControl);
     control->setEnabled(true);
     widget.hide();
@@ -111,12 +112,12 @@ TEST(PreferencePageWidget, RefusedNumberKeepsTheMemberAndNamesTheLabel)
     RecordingPreferenceMessages messages;
     LevelsWidget widget(page, 0, messages);
     widget.Initialize();
-    widget.Edit(1501)->setText("9");
+    TypeInto(*widget.Edit(1501), "9");
     EXPECT_FALSE(widget.OnKillActive());
     EXPECT_EQ(page.value, 3);
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_EQ(messages.errors[0], "Incorrect value entered for 'Count'\r\nEnter a value between 1 and 8.");
-    widget.Edit(1501)->setText("7");
+    TypeInto(*widget.Edit(1501), "7");
     EXPECT_TRUE(widget.OnKillActive());
     EXPECT_EQ(page.value, 7);
 }
