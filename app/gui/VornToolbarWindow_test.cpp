@@ -32,6 +32,7 @@
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/CPComport.h"
 #include "app/shell/CPSettingsDynRef.h"
 #include "app/shell/CTipDatabaseDlg.h"
 #include "app/shell/LanguageSettings.h"
@@ -865,6 +866,30 @@ INSTANTIATE_TEST_SUITE_P(
         UserMoveCase{"OptimizationReset", 11, 1096, Click(), "1", FrequencyAndAveraging, "10 6", nullptr, 1319}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The script chosen with "..." in the file chooser reaches the field, the
+// settings file after OK and the page opened again.
+TEST_F(SettingsSheetOk, TheScriptChosenByBrowsingIsStored)
+{
+    constexpr int kConfigurationPage = 14;
+    const std::string chosen = m_root / "script/Other.script";
+    m_messages.chosenFile = QString::fromStdString(chosen);
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, kConfigurationPage);
+        auto* browse = qobject_cast<QPushButton*>(ReachableControl(sheet, CPComport::kBrowseScript));
+        if (browse == nullptr) return false;
+        ClickButton(*browse);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CPComport::kScript)), chosen);
+        return Press(sheet, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(m_messages.offeredFile.toStdString(), m_root / "script/Echo.script");
+    EXPECT_EQ(ReadOnDisk()->tree.GetFileLocations()->GetProtocolFile(), chosen);
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, kConfigurationPage);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CPComport::kScript)), chosen);
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+}
+
 // The Aerotip list only shows an Aerotip's tip database: the tips of the
 // Aerotip chosen with the keys fill the grid, and OK, like Cancel, leaves
 // every file as it was.
@@ -950,6 +975,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ScanTimeStep", 5, 1265, "99.9",
                     "Incorrect value entered for 'Time step'\r\nEnter a value between 100 and 1e+308."},
         RefusedCase{"PreTouchTime", 4, 1311, "-1",
+                    "Incorrect value entered for 'PreTouch Active Time [s]'\r\nEnter a value between 0 and "
+                    "2147483647.",
+                    WithPreTouchButton},
+        // The time is stored as a signed 32-bit number: a larger one would
+        // come back negative.
+        RefusedCase{"PreTouchTimeAboveTheStoredRange", 4, 1311, "2147483648",
                     "Incorrect value entered for 'PreTouch Active Time [s]'\r\nEnter a value between 0 and "
                     "2147483647.",
                     WithPreTouchButton},
