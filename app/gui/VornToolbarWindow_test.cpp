@@ -808,6 +808,12 @@ INSTANTIATE_TEST_SUITE_P(
                          return CameraReference(d, "Z740-101") + " " + Text(ReferenceFile(d, "Bench").IsDynRef2Activated());
                      },
                      "0 Bench 0"},
+        UserMoveCase{"ReferenceNameCleared", 0, 1307, TypeName(""), "",
+                     [](OnDisk& d) {
+                         return CameraReference(d, "Z740-101") + "|" +
+                                Text(std::filesystem::exists(d.root + "/data/dynref/.dat"));
+                     },
+                     "0 |0"},
         UserMoveCase{"ReferenceNameChosen", 0, 1307, Choose("Bench"), "Bench",
                      [](OnDisk& d) { return CameraReference(d, "Z740-101"); }, "0 Bench", nullptr, 0,
                      SecondConfiguration},
