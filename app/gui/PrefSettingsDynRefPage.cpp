@@ -118,7 +118,7 @@ void PrefSettingsDynRefPage::WriteFields()
 {
     Cameras()->setCurrentIndex(m_model->m_cameraIndex);
     SetChecked(DynRef::kActive, m_model->m_active);
-    Names()->setEditText(QStringFromBytes(m_model->m_configurationName));
+    ShowConfigurationName();
     for (int row = 0; row < 3; ++row) {
         Edit(kDynRefDescriptions[row])->setText(QStringFromBytes(m_model->m_descriptions[row]));
         Edit(kDynRefPorts[row])->setText(QString::number(m_model->m_ports[row]));
@@ -128,6 +128,17 @@ void PrefSettingsDynRefPage::WriteFields()
     SetChecked(DynRef::kReference2, m_model->m_reference2);
     SetChecked(DynRef::kReference3, m_model->m_reference3);
     SetChecked(DynRef::kWalkAround, m_model->m_walkAround);
+}
+
+// A name of the list is shown as its current entry, so that the arrow keys
+// step on from the name shown; another name (typed, no file yet) stands
+// alone in the field.
+void PrefSettingsDynRefPage::ShowConfigurationName()
+{
+    const QString name = QStringFromBytes(m_model->m_configurationName);
+    const int entry = Names()->findText(name);
+    Names()->setCurrentIndex(entry);
+    if (entry < 0) Names()->setEditText(name);
 }
 
 bool PrefSettingsDynRefPage::ReadFields()
@@ -246,7 +257,7 @@ bool PrefSettingsDynRefPage::ValidatePage()
 {
     if (!ReadFields()) return false;
     m_model->m_configurationName = CPSettingsDynRef::CleanConfigurationName(m_model->m_configurationName);
-    Names()->setEditText(QStringFromBytes(m_model->m_configurationName));
+    ShowConfigurationName();
     if (m_model->IsSemiAutomatic()) return true;
     if (const int tooFew = m_model->ReferenceWithTooFewLeds(); tooFew != 0) {
         ShowTooFewLeds(tooFew);

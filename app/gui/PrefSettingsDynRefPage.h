@@ -40,6 +40,7 @@ protected:
 
 private:
     void ShowTooFewLeds(int reference);
+    void ShowConfigurationName();
     void EnableConfigurationControls();
     void ApplyReferenceControls();
 

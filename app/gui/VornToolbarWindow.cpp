@@ -645,10 +645,14 @@ void VornToolbarWindow::StyleStatusField(int commandId)
 
 namespace {
 
-// What the sheet's close reaches: the application object and the band.
+// What the sheet's close reaches: the application object and the band; its
+// errors are shown as the sheet's pages show theirs.
 class ToolbarSheetOwner : public SettingsSheetOwner {
 public:
-    ToolbarSheetOwner(VornApp& app, VornToolbarWindow& window) : m_app(app), m_window(window) {}
+    ToolbarSheetOwner(VornApp& app, VornToolbarWindow& window, PreferenceMessages& messages)
+        : m_app(app), m_window(window), m_messages(messages)
+    {
+    }
     void ReleaseSettings(bool changed) override { m_app.ReleaseSettings(changed); }
     void SaveAppSettings() override { m_app.SaveAppSettings(); }
     void SetLanguage(const std::string& language) override { m_app.SetLanguage(language); }
@@ -660,14 +664,12 @@ public:
     void UpdateDynReferenceDropDown() override { m_window.UpdateDynReferenceDropDown(true); }
     void SetAssistantShown(bool shown) override { m_window.SetAssistantShown(shown); }
     void UpdateDialog() override { m_window.UpdateDialog(); }
-    void ShowError(const std::string& text) override
-    {
-        QMessageBox::critical(&m_window, kPreferenceErrorCaption, QStringFromBytes(text));
-    }
+    void ShowError(const std::string& text) override { m_messages.ShowError(&m_window, QStringFromBytes(text)); }
 
 private:
     VornApp& m_app;
     VornToolbarWindow& m_window;
+    PreferenceMessages& m_messages;
 };
 
 constexpr int kAboutCommand = 1123;
@@ -682,7 +684,7 @@ void VornToolbarWindow::OnSettings(bool saveAppSettings)
         m_options.preferenceMessages != nullptr ? *m_options.preferenceMessages : PreferenceMessages::Standard();
     const PreferenceSheetInputs inputs{m_app.GetSettings(), m_app.GetAppSettings(), m_app.GetLanguage(),
                                        m_app.IsLanguageFromCommandLine(), m_app.GetProgramFolder(), messages};
-    ToolbarSheetOwner owner(m_app, *this);
+    ToolbarSheetOwner owner(m_app, *this, messages);
     {
         VornSettingsSheet sheet(inputs, m_app.GetScreenScaleFactor(), this);
         sheet.SelectPage(m_sheetState.TakePageToOpen());

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -31,8 +33,11 @@
 #include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CDovanSettingsDlg.h"
+#include "app/shell/CPComport.h"
 #include "app/shell/CPDynRefAdvancedSettings.h"
 #include "app/shell/CPSettingsDynRef.h"
+#include "app/shell/CTipDatabaseDlg.h"
+#include "app/shell/LanguageSettings.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/testsupport/QuietAppWindows.h"
@@ -52,6 +57,8 @@
 #include "settings/ZProbeSettings.h"
 #include "settings/ZScriptSettings.h"
 #include "settings/ZTemperatureSettings.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
 #include "settings/ZUserProbeSettings.h"
 #include "sim/installation/ExampleInstallation.h"
 
@@ -72,6 +79,7 @@ std::string FirstDifference(const std::string& before, const std::string& after)
 
 // The settings files as the next start reads them.
 struct OnDisk {
+    std::string root;       // the installation's folder, for the files beside the two
     VornSettings tree;
     VornAppSettings app;
     std::string treeText;   // the tree's file as written
@@ -139,7 +147,9 @@ protected:
         settings.GetDynamicReference()->SetMaxMovement(0.15);
         settings.SetMeasurementFrequency(60);
         settings.SetAutoStart(false);
-        // As the worker holds them, and stored as the program stores them.
+        // As the worker holds them, and stored as the program stores them,
+        // with the language the program read from the installation at start.
+        m_app->SetLanguage("english");
         m_app->GetGuiBoundary().SetSettings(settings);
         m_app->SaveAppSettings();
     }
@@ -193,6 +203,7 @@ protected:
     std::unique_ptr<OnDisk> ReadOnDisk()
     {
         auto disk = std::make_unique<OnDisk>();
+        disk->root = m_root.Path();
         EXPECT_EQ(disk->tree.LoadSettingsFile(m_root / "settings/VORN_settings.xml"), 0);
         disk->treeText = ReadWholeFile(m_root / "settings/VORN_settings.xml");
         ZArchiveXML archive(m_root / "settings/VORN_App_settings.lmx", 0, true, "");
@@ -395,6 +406,32 @@ Gesture Key(Qt::Key key)
 {
     return [key](QWidget& control) { QTest::keyClick(&control, key); };
 }
+Gesture TypeName(const char* text)
+{
+    return [text](QWidget& control) { TypeIntoList(*qobject_cast<QComboBox*>(&control), text); };
+}
+Gesture Choose(const char* entry)
+{
+    return [entry](QWidget& control) {
+        EXPECT_TRUE(ChooseInList(*qobject_cast<QComboBox*>(&control), entry)) << entry << " is not in the list";
+    };
+}
+// One move, then another on a second control of the same page, which the
+// first move opened.
+Gesture Then(Gesture first, int control, Gesture second)
+{
+    return [first, control, second](QWidget& moved) {
+        first(moved);
+        QWidget* page = moved.parentWidget();
+        while (page != nullptr && qobject_cast<PreferencePageWidget*>(page) == nullptr) page = page->parentWidget();
+        QWidget* next = page != nullptr ? qobject_cast<PreferencePageWidget*>(page)->Control(control) : nullptr;
+        if (next == nullptr || !next->isEnabled()) {
+            ADD_FAILURE() << "control " << control << " is missing or locked";
+            return;
+        }
+        second(*next);
+    };
+}
 
 // One control moved on its page away from what the installation holds:
 // what the control shows after OK and when the sheet opens again, and what
@@ -411,6 +448,12 @@ struct UserMoveCase {
     // the control locked or at the value moved to.
     std::function<void(VornSettings&, VornAppSettings&)> prepare = nullptr;
     int shownControl = 0;   // where the move shows, when not on the control moved
+    // Files put into the installation (its folder given) before the sheet
+    // opens, where a list needs a second entry.
+    std::function<void(const std::string&)> install = nullptr;
+    // What the user does on the page opened again before looking, where the
+    // move showed on another camera.
+    Gesture reopen = nullptr;
 };
 void PrintTo(const UserMoveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -459,6 +502,49 @@ std::string ProbeUsed(OnDisk& disk)
 std::string Connection(OnDisk& disk)
 {
     return Text(disk.tree.GetScript()->GetConnectionType()) + " " + Text(disk.tree.GetScript()->GetConnectionPort());
+}
+
+// A dynamic-reference configuration of the installation's search folder,
+// as the next start reads it.
+CDynRefConfiguration ReferenceFile(const OnDisk& disk, const std::string& name)
+{
+    CDynRefConfiguration configuration;
+    ZArchiveXML archive(disk.root + "/data/dynref/" + name + ".dat");
+    EXPECT_EQ(archive.Open(true), 0) << name;
+    EXPECT_EQ(configuration.ReadObject(archive), 0) << name;
+    EXPECT_EQ(archive.Close(), 0);
+    return configuration;
+}
+// The dynamic-reference switch and configuration name of a camera.
+std::string CameraReference(OnDisk& disk, const char* serial)
+{
+    const ZCameraSpecificSettings* camera = disk.tree.GetCameraSetup()->GetCameraSpecificSettingsBySerialNumber(serial);
+    if (camera == nullptr) return "no camera";
+    return Text(camera->GetDynamicReferenceActive()) + " " + camera->GetDynReferenceFile();
+}
+// A second configuration beside "Table", with its layout.
+void SecondConfiguration(const std::string& root)
+{
+    std::filesystem::copy_file(root + "/data/dynref/Table.dat", root + "/data/dynref/Bench.dat");
+}
+// Two translations beside the program (the installation has none; the
+// program, English, needs none).
+void TwoTranslations(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/bin");
+    WriteWholeFile(root + "/bin/Vorn Deutsch.qm", "translation");
+    WriteWholeFile(root + "/bin/Vorn Nederlands.qm", "translation");
+}
+// A second user-defined probe beside "Wand".
+void SecondUserProbe(const std::string& root)
+{
+    EXPECT_EQ(WriteUserProbeFile(root + "/data/probes/Stick.probe", "Stick"), 0);
+}
+// The script connection over TCP on the data port 2000.
+void OverTcp(VornSettings& settings, VornAppSettings&)
+{
+    settings.GetScript()->SetConnectionType(0);
+    settings.GetScript()->SetConnectionPort(2000);
 }
 
 // A toolbar switch as the next start's toolbar reads it.
@@ -517,7 +603,11 @@ QWidget* ReachableControl(VornSettingsSheet& sheet, int id)
 
 class SettingsSheetByUser : public SettingsSheetOk, public testing::WithParamInterface<UserMoveCase> {
 protected:
-    void SetUp() override { Prepare(GetParam().prepare); }
+    void SetUp() override
+    {
+        if (GetParam().install) GetParam().install(m_root.Path());
+        Prepare(GetParam().prepare);
+    }
 };
 
 TEST_P(SettingsSheetByUser, StoresWhatTheControlShows)
@@ -552,6 +642,7 @@ TEST_P(SettingsSheetByUser, StoresWhatTheControlShows)
     // The sheet opened again shows it.
     RunSheet([&](VornSettingsSheet& sheet) {
         OpenOn(sheet, c.page);
+        if (c.reopen) c.reopen(*sheet.CurrentPage()->Control(c.control));
         EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(shownId)), c.shown);
         return Press(sheet, QDialogButtonBox::Cancel);
     });
@@ -629,6 +720,9 @@ INSTANTIATE_TEST_SUITE_P(
         UserMoveCase{"ImageLedsOnPort3", 2, 1244, Type("7"), "7",
                      [](OnDisk& d) { return Text(int64_t{d.tree.GetImageMode()->GetMarkerList()->GetAmount(3)}); },
                      "7"},
+        UserMoveCase{"ImageLedsOnPort4", 2, 1245, Type("9"), "9",
+                     [](OnDisk& d) { return Text(int64_t{d.tree.GetImageMode()->GetMarkerList()->GetAmount(4)}); },
+                     "9"},
         UserMoveCase{"ImageDistanceTrigger", 2, 1246, Click(), "1",
                      [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerType()); }, "1"},
         UserMoveCase{"ImageDistanceStep", 2, 1247, Type("12.5"), "12.50",
@@ -701,8 +795,176 @@ INSTANTIATE_TEST_SUITE_P(
                      [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxMovement()); }, "3.5"},
         // Hardware Configuration::Configuration (the installation's: serial, COM1).
         UserMoveCase{"ConnectionComPort", 14, 1213, Type("5"), "5", Connection, "1 5"},
-        UserMoveCase{"ConnectionTcp", 14, 1515, Click(), "1", Connection, "0 1024"}),
+        UserMoveCase{"ConnectionTcp", 14, 1515, Click(), "1", Connection, "0 1024"},
+        UserMoveCase{"ConnectionDataPort", 14, 1222, Type("4000"), "4000", Connection, "0 4000", OverTcp},
+        UserMoveCase{"ConnectionSerial", 14, 1514, Click(), "1", Connection, "1 2", OverTcp},
+        UserMoveCase{"ScriptTyped", 14, 1214, Type("../script/Other.script"), "../script/Other.script",
+                     [](OnDisk& d) { return d.tree.GetFileLocations()->GetProtocolFile(); }, "../script/Other.script"},
+        UserMoveCase{"LanguageChosen", 14, 1216, Choose("Nederlands"), "Nederlands",
+                     [](OnDisk& d) {
+                         LanguageSettings language;
+                         language.ReadFromFile(d.root + "/settings/language.xml");
+                         return language.GetLanguage();
+                     },
+                     "Nederlands", nullptr, 0, TwoTranslations},
+        // Dynamic Reference: the camera Left's configuration "Table", its two
+        // parts on; only the last part's fields are open.
+        UserMoveCase{"ReferenceSecondDescription", 0, 1312, Type("Back fixture"), "Back fixture",
+                     [](OnDisk& d) { return ReferenceFile(d, "Table").GetDynRef2Description(); }, "Back fixture"},
+        UserMoveCase{"ReferenceSecondCount", 0, 1321, Type("5"), "5",
+                     [](OnDisk& d) { return Text(ReferenceFile(d, "Table").GetNumberOfMarkersDynRef2()); }, "5"},
+        UserMoveCase{"ReferenceSecondPartOff", 0, 1309, Click(), "0",
+                     [](OnDisk& d) { return Text(ReferenceFile(d, "Table").IsDynRef2Activated()); }, "0"},
+        UserMoveCase{"ReferenceFirstDescription", 0, 1309, Then(Click(), 1311, Type("Front")), "Front",
+                     [](OnDisk& d) { return ReferenceFile(d, "Table").GetDynRef1Description(); }, "Front", nullptr,
+                     1311},
+        UserMoveCase{"ReferenceFirstCount", 0, 1309, Then(Click(), 1320, Type("4")), "4",
+                     [](OnDisk& d) { return Text(ReferenceFile(d, "Table").GetNumberOfMarkersDynRef1()); }, "4",
+                     nullptr, 1320},
+        // The third part's count is the file's 0 until the user types one.
+        UserMoveCase{"ReferenceThirdPartOn", 0, 1310, Then(Click(), 1322, Type("3")), "1",
+                     [](OnDisk& d) {
+                         const CDynRefConfiguration table = ReferenceFile(d, "Table");
+                         return Text(table.IsDynRef3Activated()) + " " + Text(table.GetFirstMarkerDynRef3()) + " " +
+                                Text(table.GetNumberOfMarkersDynRef3());
+                     },
+                     "1 7 3"},
+        UserMoveCase{"ReferenceThirdDescription", 0, 1310, Then(Then(Click(), 1322, Type("3")), 1313, Type("Top")), "Top",
+                     [](OnDisk& d) { return ReferenceFile(d, "Table").GetDynRef3Description(); }, "Top", nullptr,
+                     1313},
+        UserMoveCase{"ReferenceThirdCount", 0, 1310, Then(Click(), 1322, Type("6")), "6",
+                     [](OnDisk& d) { return Text(ReferenceFile(d, "Table").GetNumberOfMarkersDynRef3()); }, "6",
+                     nullptr, 1322},
+        UserMoveCase{"PerivoReferences", 0, 1226, Click(), "1",
+                     [](OnDisk& d) { return Text(ReferenceFile(d, "Table").IsPerivoReference()); }, "1"},
+        UserMoveCase{"ReferenceNameTyped", 0, 1307, TypeName("Bench"), "Bench",
+                     [](OnDisk& d) {
+                         return CameraReference(d, "Z740-101") + " " + Text(ReferenceFile(d, "Bench").IsDynRef2Activated());
+                     },
+                     "0 Bench 0"},
+        UserMoveCase{"ReferenceNameCleared", 0, 1307, TypeName(""), "",
+                     [](OnDisk& d) {
+                         return CameraReference(d, "Z740-101") + "|" +
+                                Text(std::filesystem::exists(d.root + "/data/dynref/.dat"));
+                     },
+                     "0 |0"},
+        UserMoveCase{"ReferenceNameChosen", 0, 1307, Choose("Bench"), "Bench",
+                     [](OnDisk& d) { return CameraReference(d, "Z740-101"); }, "0 Bench", nullptr, 0,
+                     SecondConfiguration},
+        UserMoveCase{"ReferenceActiveOnTheSecondCamera", 0, 1448, Then(Choose("Right"), 1225, Click()), "1",
+                     [](OnDisk& d) { return CameraReference(d, "Z740-102") + "/" + CameraReference(d, "Z740-101"); },
+                     "1 default/0 Table", nullptr, 1225, nullptr, Choose("Right")},
+        // Dynamic Reference::Advanced.
+        UserMoveCase{"SemiAutomaticDetection", 1, 1237, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetAutoDynamicReferenceActive()); },
+                     "1"},
+        // Hardware Configuration::Probe Configuration.
+        UserMoveCase{"UserProbeFromTheList", 15, 1434, Choose("Stick"), "Stick", ProbeUsed, "1 Stick", nullptr, 0,
+                     SecondUserProbe},
+        UserMoveCase{"UserProbeOnPort4", 15, 1439, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetUserDefProbe()->GetPortNumber()); }, "4",
+                     [](VornSettings& settings, VornAppSettings&) { settings.GetUserDefProbe()->SetPortNumber(3); }},
+        // The radio buttons of the other pages the installation has not chosen.
+        UserMoveCase{"ImageManualTrigger", 2, 1250, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerType()); }, "0"},
+        UserMoveCase{"ImageTimeTrigger", 2, 1248, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerType()); }, "2",
+                     [](VornSettings& settings, VornAppSettings&) { settings.GetImageMode()->SetTriggerType(1); }},
+        UserMoveCase{"ScanByDistance", 5, 1300, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanTriggerMode()); }, "2"},
+        UserMoveCase{"ScanByTime", 5, 1299, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanTriggerMode()); }, "1",
+                     [](VornSettings& settings, VornAppSettings&) { settings.GetAerotip()->SetScanTriggerMode(2); }},
+        UserMoveCase{"WorkpieceAluminium", 6, 1287, Click(), "1",
+                     [](OnDisk& d) {
+                         const ZTemperatureSettings& t = *d.tree.GetTemperatures();
+                         return Text(t.GetWorkpieceExpansionSelection()) + " " + Text(t.GetWorkpieceExpansionCoeff());
+                     },
+                     "1 2.3e-05"},
+        UserMoveCase{"WorkpieceCustom", 6, 1288, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetTemperatures()->GetWorkpieceExpansionSelection()); }, "2",
+                     [](VornSettings& settings, VornAppSettings&) {
+                         settings.GetTemperatures()->SetWorkpieceExpansionSelection(0);
+                     }},
+        UserMoveCase{"AssistantNever", 7, 1318, Click(), "1",
+                     [](OnDisk& d) { return Text(d.app.GetProbeAssistantSetting()); }, "0"},
+        UserMoveCase{"AssistantForSpecialTasks", 7, 1319, Click(), "1",
+                     [](OnDisk& d) { return Text(d.app.GetProbeAssistantSetting()); }, "1",
+                     [](VornSettings&, VornAppSettings& app) { app.SetProbeAssistantSetting(2); }},
+        UserMoveCase{"VolumeMedium", 10, 1268, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetProbeVolume()); }, "1"},
+        UserMoveCase{"VolumeHigh", 10, 1269, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetProbeVolume()); }, "2",
+                     [](VornSettings& settings, VornAppSettings&) { settings.GetAerotip()->SetProbeVolume(0); }},
+        UserMoveCase{"ButtonClickAndHold", 12, 1224, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanButtonMode()); }, "2"},
+        UserMoveCase{"ButtonOneClick", 12, 1223, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanButtonMode()); }, "1",
+                     [](VornSettings& settings, VornAppSettings&) { settings.GetAerotip()->SetScanButtonMode(0); }},
+        UserMoveCase{"ToolbarAtTheTop", 13, 1357, Click(), "1", [](OnDisk& d) { return Text(d.app.GetToolbarPosTop()); },
+                     "1", [](VornSettings&, VornAppSettings& app) { app.SetToolbarPosTop(false); }},
+        UserMoveCase{"OptimizationReset", 11, 1096, Click(), "1", FrequencyAndAveraging, "10 6", nullptr, 1319}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The script chosen with "..." in the file chooser reaches the field, the
+// settings file after OK and the page opened again.
+TEST_F(SettingsSheetOk, TheScriptChosenByBrowsingIsStored)
+{
+    constexpr int kConfigurationPage = 14;
+    const std::string chosen = m_root / "script/Other.script";
+    m_messages.chosenFile = QString::fromStdString(chosen);
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, kConfigurationPage);
+        auto* browse = qobject_cast<QPushButton*>(ReachableControl(sheet, CPComport::kBrowseScript));
+        if (browse == nullptr) return false;
+        ClickButton(*browse);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CPComport::kScript)), chosen);
+        return Press(sheet, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(m_messages.offeredFile.toStdString(), m_root / "script/Echo.script");
+    EXPECT_EQ(ReadOnDisk()->tree.GetFileLocations()->GetProtocolFile(), chosen);
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, kConfigurationPage);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(CPComport::kScript)), chosen);
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+}
+
+// The Aerotip list only shows an Aerotip's tip database: the tips of the
+// Aerotip chosen with the keys fill the grid, and OK, like Cancel, leaves
+// every file as it was.
+TEST_F(SettingsSheetOk, TheAerotipListShowsATipDatabaseAndStoresNothing)
+{
+    ZUnifiedAerotipModel tip;
+    tip.SetTipNumber(5);
+    tip.SetTipRadius(2.0);
+    ZUnifiedProbeModelArchive second;
+    second.SetVersion("1.0");
+    second.SetProbeSerialNumber("4720");
+    second.AddProbeModel(tip);
+    ASSERT_EQ(second.WriteToFile(m_root / "data/probes/4720.probe"), 0);
+    Prepare([](VornSettings& settings, VornAppSettings&) { settings.GetProbeSelection()->SetSelectedProbeType(0); });
+    const std::map<std::string, std::string> before = StoredFiles();
+    constexpr int kProbePage = 15;
+    for (const QDialogButtonBox::StandardButton close : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        RunSheet([&](VornSettingsSheet& sheet) {
+            OpenOn(sheet, kProbePage);
+            auto* list = qobject_cast<QComboBox*>(ReachableControl(sheet, CTipDatabaseDlg::kAerotipList));
+            auto* grid = qobject_cast<QTableWidget*>(sheet.CurrentPage()->Control(CTipDatabaseDlg::kTipGrid));
+            if (list == nullptr || grid == nullptr) return false;
+            EXPECT_EQ(ShownText(*list), "4711");
+            EXPECT_TRUE(ChooseInList(*list, "4720"));
+            EXPECT_EQ(grid->rowCount(), 1);
+            for (const auto& [column, text] : {std::pair{0, "5"}, std::pair{2, "4.00"}}) {
+                const QTableWidgetItem* cell = grid->item(0, column);
+                EXPECT_EQ(cell != nullptr ? cell->text().toStdString() : "no cell", text) << "column " << column;
+            }
+            return Press(sheet, close);
+        });
+        ExpectStoredFilesAsBefore(before);
+    }
+    EXPECT_TRUE(m_messages.errors.empty()) << m_messages.errors.front().toStdString();
+}
 
 // A value outside its field's bounds, typed by the user: OK shows the page's
 // message, keeps the sheet open on the page and stores nothing.
@@ -713,6 +975,9 @@ struct RefusedCase {
     const char* typed;
     const char* message;
     std::function<void(VornSettings&, VornAppSettings&)> prepare = nullptr;
+    // How often the page says it: twice where the field checks its value
+    // as the focus leaves it for OK, and OK checks it again.
+    size_t times = 1;
     bool exclamation = false;   // the page's box has the exclamation icon, not the stop sign
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -738,8 +1003,8 @@ TEST_P(SettingsSheetRefusedValue, ShowsThePagesMessageAndStoresNothing)
     });
     const std::vector<QString>& boxes = c.exclamation ? m_messages.warnings : m_messages.errors;
     const std::vector<QString>& others = c.exclamation ? m_messages.errors : m_messages.warnings;
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].toStdString(), c.message);
+    ASSERT_EQ(boxes.size(), c.times);
+    for (const QString& box : boxes) EXPECT_EQ(box.toStdString(), c.message);
     EXPECT_TRUE(others.empty()) << others.front().toStdString();
     ExpectStoredFilesAsBefore(before);
 }
@@ -757,11 +1022,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Incorrect value entered for 'PreTouch Active Time [s]'\r\nEnter a value between 0 and "
                     "2147483647.",
                     WithPreTouchButton},
+        // The time is stored as a signed 32-bit number: a larger one would
+        // come back negative.
+        RefusedCase{"PreTouchTimeAboveTheStoredRange", 4, 1311, "2147483648",
+                    "Incorrect value entered for 'PreTouch Active Time [s]'\r\nEnter a value between 0 and "
+                    "2147483647.",
+                    WithPreTouchButton},
         RefusedCase{"ImageLedsOnPort4", 2, 1245, "256",
                     "Incorrect value entered for 'Port 4'\r\nEnter a value between 0 and 255."},
         RefusedCase{"ReferenceDisplacement", 1, 1304, "10.5",
                     "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
-        RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."}),
+        RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."},
+        RefusedCase{"DataPort", 14, 1222, "65536",
+                    "Incorrect value entered for 'Data Port'\r\nEnter a value between 0 and 65535.", OverTcp},
+        RefusedCase{"ReferenceCount", 0, 1321, "10000",
+                    "Incorrect value entered for 'Number of LEDs'\r\nEnter a value between 0 and 9999.", nullptr, 2},
+        RefusedCase{"ReferenceTooFewLeds", 0, 1321, "2", "Right fixture needs at least 3 LEDs!", nullptr, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -788,11 +1064,6 @@ std::string BarUsed(OnDisk& disk)
 {
     const ZAutoDovanSettings& bar = *disk.tree.GetAutoDovanBar();
     return Text(bar.GetAutoZoltSelected()) + " " + bar.GetSerialNumber();
-}
-
-Gesture Choose(const char* entry)
-{
-    return [entry](QWidget& control) { EXPECT_TRUE(ChooseInList(*qobject_cast<QComboBox*>(&control), entry)); };
 }
 
 // The bar choice's other button is in the list of every control above. The
@@ -843,11 +1114,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DovanNominalLengthAbove", 8, 1103, "5000.5",
                     "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and "
                     "5000.",
-                    StandardBarChosen, true},
+                    StandardBarChosen, 1, true},
         RefusedCase{"DovanNominalLengthNegative", 8, 1103, "-1",
                     "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and "
                     "5000.",
-                    StandardBarChosen, true}),
+                    StandardBarChosen, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

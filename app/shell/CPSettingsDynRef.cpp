@@ -315,7 +315,9 @@ int CPSettingsDynRef::SaveCameraConfiguration(const std::string& serial)
     if (!m_initialized || edited == m_edited.end()) return 0;
     const ZCameraSpecificSettings* camera = GetCameraSetup().GetCameraSpecificSettingsBySerialNumber(serial);
     if (camera == nullptr) return 0;
+    // A camera without a configuration name has no file to write.
     const std::string name = camera->GetDynReferenceFile();
+    if (name.empty()) return 0;
     const std::string path = FilePath(name);
     CDynRefConfiguration configuration = edited->second;
     if (m_deletionConfirmed.count(serial) != 0) configuration.ClearInitialDynRef();

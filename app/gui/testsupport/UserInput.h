@@ -4,7 +4,8 @@
 // slider is dragged by its handle, clicked on its groove or stepped with the
 // arrow keys; a check box or radio button is clicked on its indicator; a
 // field is clicked into, its text selected and typed over; a list is stepped
-// with the arrow keys until it shows the entry.
+// with the arrow keys until it shows the entry, or a name is typed into its
+// field and confirmed with Enter.
 //
 // The widget must be shown (its window exposed) for the positions to hold.
 
@@ -108,6 +109,14 @@ inline bool ChooseInList(QComboBox& list, const QString& entry)
         QTest::keyClick(&list, list.currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
     }
     return list.currentIndex() == wanted;
+}
+
+// Types a name into the field of an editable list (clicked into, its text
+// selected and typed over) and confirms it with Enter.
+inline void TypeIntoList(QComboBox& list, const QString& text)
+{
+    TypeInto(*list.lineEdit(), text);
+    QTest::keyClick(list.lineEdit(), Qt::Key_Return);
 }
 
 // What the control shows: "1" or "0" for a check box or radio button, the
