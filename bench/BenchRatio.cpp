@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pthread.h>
@@ -111,16 +113,39 @@ void PrintLatencies()
     }
 }
 
-// The percentile of each side's repetitions that a ratio compares (see
-// BenchRatio.h).
-constexpr double kEstimatorShare = 0.25;
+// The rounds of each pair (see main), unless --benchmark_repetitions asks
+// for another number: ours and its anchor one repetition each a round.
+constexpr int kPairRounds = 21;
+// The repetitions of every other benchmark, unless asked for likewise.
+constexpr int kOtherRepetitions = 10;
+
+// One pair of a run: our benchmark and its anchor as the library names them
+// (with their arguments), the path and arguments of the ratio line, and the
+// target.
+struct Pair {
+    std::string ours;
+    std::string anchor;
+    std::string line;
+    Target target;
+};
 
 // Collects the time per iteration of every repetition while the console
 // reporter prints as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     // A reporter handed to the library keeps its own options: no colour codes.
-    CollectingReporter() : ConsoleReporter(OO_Tabular) {}
+    // The names are widest wide.
+    explicit CollectingReporter(size_t widest) : ConsoleReporter(OO_Tabular), m_widest(widest) {}
+
+    // Each of the run's many calls into the library begins a context; the
+    // machine's description and the header are printed once.
+    bool ReportContext(const Context& context) override
+    {
+        if (m_contextPrinted) return true;
+        m_contextPrinted = ConsoleReporter::ReportContext(context);
+        name_field_width_ = std::max(name_field_width_, m_widest);
+        return m_contextPrinted;
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -131,28 +156,26 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void PrintRatios() const
+    void PrintRatios(const std::vector<Pair>& pairs) const
     {
-        for (const auto& [name, times] : m_times) {
-            const auto oursAt = name.find("_Ours");
-            if (oursAt == std::string::npos || name.rfind("BM_", 0) != 0) continue;
-            std::string anchorName = name;
-            anchorName.replace(oursAt, 5, "_Anchor");
-            const auto anchor = m_times.find(anchorName);
-            if (anchor == m_times.end()) continue;
-            const std::string path = name.substr(3, oursAt - 3);
-            const std::string suffix = name.substr(oursAt + 5);
-            const auto target = Targets().find(path);
-            if (target == Targets().end()) continue;
-            const double ours = Percentile(times, kEstimatorShare);
-            const double anchorTime = Percentile(anchor->second, kEstimatorShare);
-            if (ours <= 0 || anchorTime <= 0) continue;
-            const bool higherIsBetter = target->second.op == ">=";
-            const double ratio = higherIsBetter ? anchorTime / ours : ours / anchorTime;
-            std::printf("ratio %s%s %.3f target %s %g\n", path.c_str(), suffix.c_str(), ratio,
-                        target->second.op.c_str(), target->second.value);
-            std::printf("spread %s%s ours %s anchor %s\n", path.c_str(), suffix.c_str(), Spread(times).c_str(),
-                        Spread(anchor->second).c_str());
+        for (const Pair& pair : pairs) {
+            const auto ours = m_times.find(pair.ours);
+            const auto anchor = m_times.find(pair.anchor);
+            if (ours == m_times.end() || anchor == m_times.end()) continue;
+            // Round i's repetition of ours against round i's of the anchor.
+            const bool higherIsBetter = pair.target.op == ">=";
+            std::vector<double> ratios;
+            for (size_t i = 0; i < std::min(ours->second.size(), anchor->second.size()); ++i) {
+                const double oursTime = ours->second[i];
+                const double anchorTime = anchor->second[i];
+                if (oursTime <= 0 || anchorTime <= 0) continue;
+                ratios.push_back(higherIsBetter ? anchorTime / oursTime : oursTime / anchorTime);
+            }
+            if (ratios.empty()) continue;
+            std::printf("ratio %s %.3f target %s %g\n", pair.line.c_str(), Percentile(ratios, 0.5),
+                        pair.target.op.c_str(), pair.target.value);
+            std::printf("spread %s ours %s anchor %s rounds %s\n", pair.line.c_str(), Spread(ours->second).c_str(),
+                        Spread(anchor->second).c_str(), Spread(ratios).c_str());
         }
         for (const std::string& line : Figures()) std::printf("%s\n", line.c_str());
         PrintLatencies();
@@ -170,18 +193,102 @@ private:
         return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
     }
 
-    // The fastest, 25th percentile, median and worst of a side's repetitions
-    // and their number.
-    static std::string Spread(const std::vector<double>& times)
+    // The fastest, 25th percentile, median, 75th percentile and worst of a
+    // side's repetitions (or of the rounds' ratios) and their number.
+    static std::string Spread(const std::vector<double>& values)
     {
-        char text[160];
-        std::snprintf(text, sizeof text, "min %.4g p25 %.4g p50 %.4g worst %.4g n %zu", Percentile(times, 0),
-                      Percentile(times, 0.25), Percentile(times, 0.5), Percentile(times, 1), times.size());
+        char text[200];
+        std::snprintf(text, sizeof text, "min %.4g p25 %.4g p50 %.4g p75 %.4g worst %.4g n %zu",
+                      Percentile(values, 0), Percentile(values, 0.25), Percentile(values, 0.5),
+                      Percentile(values, 0.75), Percentile(values, 1), values.size());
         return text;
     }
 
-    std::map<std::string, std::vector<double>> m_times;
+    const size_t m_widest;
+    bool m_contextPrinted = false;
+    std::map<std::string, std::vector<double>> m_times;   // by benchmark, in the order they ran
 };
+
+// Hands the flags to the library as if given on the command line; a flag
+// not named keeps its value.
+void SetFlags(char* program, std::vector<std::string> flags)
+{
+    std::vector<char*> args{program};
+    for (std::string& flag : flags) args.push_back(flag.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+}
+
+// A filter that matches exactly the names.
+std::string ExactFilter(const std::vector<std::string>& names)
+{
+    std::string filter = "^(";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) filter += '|';
+        for (const char c : names[i]) {
+            if (std::string_view(".[]{}()\\*+?^$|").find(c) != std::string_view::npos) filter += '\\';
+            filter += c;
+        }
+    }
+    return filter + ")$";
+}
+
+// The names of the benchmarks the filter selects, as the library lists them.
+std::vector<std::string> BenchmarkNames(char* program, const std::string& filter)
+{
+    SetFlags(program, {"--benchmark_list_tests=true"});
+    std::ostringstream listed;
+    benchmark::ConsoleReporter lister(benchmark::ConsoleReporter::OO_None);
+    lister.SetOutputStream(&listed);
+    benchmark::RunSpecifiedBenchmarks(&lister, filter);
+    SetFlags(program, {"--benchmark_list_tests=false"});
+    std::vector<std::string> names;
+    std::istringstream lines(listed.str());
+    for (std::string name; std::getline(lines, name);) {
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+// The pairs among the names (BM_<Path>_Ours<args> beside BM_<Path>_Anchor<args>,
+// with a target for <Path>); the rest are left in others.
+std::vector<Pair> FindPairs(const std::vector<std::string>& names, std::vector<std::string>& others)
+{
+    std::vector<Pair> pairs;
+    for (const std::string& name : names) {
+        const auto oursAt = name.find("_Ours");
+        if (oursAt == std::string::npos || name.rfind("BM_", 0) != 0) continue;
+        std::string anchor = name;
+        anchor.replace(oursAt, 5, "_Anchor");
+        const std::string path = name.substr(3, oursAt - 3);
+        const auto target = Targets().find(path);
+        if (target == Targets().end() || std::find(names.begin(), names.end(), anchor) == names.end()) continue;
+        pairs.push_back(Pair{name, anchor, path + name.substr(oursAt + 5), target->second});
+    }
+    for (const std::string& name : names) {
+        const bool paired = std::any_of(pairs.begin(), pairs.end(),
+                                        [&](const Pair& pair) { return pair.ours == name || pair.anchor == name; });
+        if (!paired) others.push_back(name);
+    }
+    return pairs;
+}
+
+// The number a --benchmark_repetitions=N among the arguments gives (the
+// last one counts), else fallback.
+int RepetitionsAsked(const std::vector<char*>& args, int fallback)
+{
+    constexpr std::string_view kFlag = "--benchmark_repetitions=";
+    int repetitions = fallback;
+    for (const char* arg : args) {
+        const std::string_view text(arg);
+        if (text.substr(0, kFlag.size()) != kFlag) continue;
+        const std::string number(text.substr(kFlag.size()));
+        char* end = nullptr;
+        const long value = std::strtol(number.c_str(), &end, 10);
+        if (end != number.c_str() && *end == '\0' && value > 0 && value < 10000) repetitions = static_cast<int>(value);
+    }
+    return repetitions;
+}
 
 }  // namespace
 
@@ -300,23 +407,59 @@ double Percentile(std::vector<double> values, double share)
 
 int main(int argc, char** argv)
 {
-    // Ours and the anchors alternate over repetitions so that a change in the
-    // machine's load hits both alike; a low percentile of each side's
-    // repetitions is compared. Ten of each give every side several chances
-    // to run in a calm moment.
     static_cast<void>(vornbench::ProcessProcessors());
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=10";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string minTime = "--benchmark_min_time=0.05";
     // Plain output, so that a script finds every "ratio" line at a line start.
     std::string noColor = "--benchmark_color=false";
-    args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), minTime.data(), noColor.data()});
+    std::string minTime = "--benchmark_min_time=0.05";
+    args.insert(args.begin() + 1, {noColor.data(), minTime.data()});
+    const bool listOnly = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::string_view(arg).rfind("--benchmark_list_tests", 0) == 0;
+    });
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    vornbench::CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    if (listOnly) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+
+    std::vector<std::string> others;
+    const std::vector<std::string> names = vornbench::BenchmarkNames(argv[0], benchmark::GetBenchmarkFilter());
+    const std::vector<vornbench::Pair> pairs = vornbench::FindPairs(names, others);
+    size_t widest = 0;
+    for (const std::string& name : names) widest = std::max(widest, name.size() + 12);
+    vornbench::CollectingReporter reporter(widest);
+
+    // A pair runs in rounds: one repetition of ours straight after one of
+    // its anchor, or the other way round, turn about, the pairs one after
+    // the other within a round. The ratio is the median over the rounds of
+    // each round's ours / anchor. A slow phase of the machine (another
+    // process on the core, a slow clock, a cold cache) that lasts a round
+    // slows both sides of that round alike and leaves its ratio; one that
+    // falls on a single side moves that round's ratio, up or down as the
+    // side is ours or the anchor, and the median does not follow it until
+    // it has moved half the rounds. Each repetition of a round begins with
+    // the library's own runs that find its iteration count, which warm it up.
+    const int rounds = vornbench::RepetitionsAsked(args, vornbench::kPairRounds);
+    vornbench::SetFlags(argv[0], {"--benchmark_repetitions=1", "--benchmark_enable_random_interleaving=false"});
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const bool oursFirst = (static_cast<size_t>(round) + i) % 2 == 0;
+            const vornbench::Pair& pair = pairs[i];
+            benchmark::RunSpecifiedBenchmarks(&reporter, vornbench::ExactFilter({oursFirst ? pair.ours : pair.anchor}));
+            benchmark::RunSpecifiedBenchmarks(&reporter, vornbench::ExactFilter({oursFirst ? pair.anchor : pair.ours}));
+        }
+    }
+    // The rest (latency pairs, which time both sides inside each repetition,
+    // and figures without an anchor) repeat in a shuffled order.
+    if (!others.empty()) {
+        const int repetitions = vornbench::RepetitionsAsked(args, vornbench::kOtherRepetitions);
+        vornbench::SetFlags(argv[0], {"--benchmark_repetitions=" + std::to_string(repetitions),
+                                      "--benchmark_enable_random_interleaving=true"});
+        benchmark::RunSpecifiedBenchmarks(&reporter, vornbench::ExactFilter(others));
+    }
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

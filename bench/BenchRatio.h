@@ -10,16 +10,17 @@
 //
 //   VORN_RATIO_TARGET(Codec, "<=", 1.05);   // at namespace scope in a *_bench.cpp
 //
-// The binary's main() lives in BenchRatio.cpp: it runs ours and the anchors
-// interleaved, repetition by repetition, and compares the 25th percentile of
-// each side's repetitions (the third fastest of ten). A slow phase of the
-// machine (another process on the core, a slow clock, a cold cache) only
-// ever adds time to a repetition, so a low percentile of each side is what
-// such phases touched least and their ratio is the code's; the very fastest
-// would instead reward a lucky moment (a contended pair whose other thread
-// was away). Every repetition is printed as it runs; after the run a
-// "spread <Path>[/args] ours ... anchor ..." line beside each ratio gives each
-// side's fastest, 25th percentile, median and worst repetition (ns).
+// The binary's main() lives in BenchRatio.cpp: it runs each pair in rounds,
+// one repetition of ours straight after one of its anchor (or the anchor
+// first, turn about), and the ratio is the median over the rounds of each
+// round's own ratio. A slow phase of the machine (another process on the
+// core, a slow clock, a cold cache) that spans a round slows both of its
+// repetitions alike and leaves its ratio alone; one that catches a single
+// side moves that round's ratio, up as often as down, and the median stays
+// until it has moved half the rounds. Every repetition is printed as it
+// runs; after the run a "spread <Path>[/args] ours ... anchor ... rounds ..."
+// line beside each ratio gives each side's repetitions (ns) and the rounds'
+// ratios: fastest, 25th percentile, median, 75th percentile and worst.
 
 #include <memory>
 #include <string>

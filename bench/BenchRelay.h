@@ -162,6 +162,17 @@ public:
 
     bool IsReady() const { return m_relay.IsReady(); }
 
+    // Waits until count forwards were made, at most until the deadline;
+    // false when they were not (or one failed).
+    bool WaitForForwards(size_t count, SteadyTime::duration deadline) const
+    {
+        const auto until = SteadyTime::now() + deadline;
+        while (m_forwards.load() < count && !m_failed.load() && SteadyTime::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return m_forwards.load() >= count;
+    }
+
     // Ends the forwards; their times in µs, none when one failed.
     std::vector<double> Stop()
     {
@@ -181,6 +192,7 @@ private:
                 return;
             }
             m_samples.push_back(Microseconds(*took));
+            ++m_forwards;
             next += m_period;
             std::this_thread::sleep_until(next);
         }
@@ -191,7 +203,8 @@ private:
     const SteadyTime::duration m_period;
     std::atomic<bool> m_running{true};
     std::vector<double> m_samples;   // the thread's until it is joined
-    bool m_failed = false;
+    std::atomic<size_t> m_forwards{0};   // m_samples's size, for other threads
+    std::atomic<bool> m_failed{false};
     std::thread m_thread;
 };
 

@@ -48,11 +48,10 @@ constexpr auto kAnswerLimit = std::chrono::seconds(1);
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kHostMask = "255.255.255.255";
 constexpr const char* kNoNetwork = "0.0.0.0";
-// Both sides' clients ask from the first processor and the service answers on the second,
-// so that neither side's round trips meet the service on one processor and the other's
-// across two.
-constexpr int kServiceProcessor = 1;
-constexpr int kClientProcessor = 0;
+// The clients and the service run wherever the system puts them among the processors the
+// run may use, the same for both sides: a thread held to one processor waits whenever
+// another program takes that one, and on a loaded machine those waits, not the round
+// trips, would be the measure.
 
 void PutU16(uint8_t* at, uint16_t value)
 {
@@ -154,8 +153,6 @@ class Simulated {
 public:
     Simulated()
     {
-        // The service's threads run where the thread that starts them runs.
-        const vornbench::PinnedToProcessor placed(kServiceProcessor);
         vornsim::ControllerServiceScenario scenario;
         std::string error;
         if (!vornsim::ControllerServiceScenario::Parse("cycle-period-us 2000\n", scenario, error)) return;
@@ -318,7 +315,6 @@ template <class Client>
 void BM_LinkRequest(benchmark::State& state)
 {
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
-    const vornbench::PinnedToProcessor placed(kClientProcessor);
     Client client;
     if (!client.RoundTrip()) return state.SkipWithError("no answer from the simulated service");
     for (auto _ : state) {
@@ -342,7 +338,6 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
     constexpr int kSamples = 4000;
     static bool reported = false;
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
-    const vornbench::PinnedToProcessor placed(kClientProcessor);
     OurClient ours;
     RawClient raw;
     std::vector<double> oursUs;

@@ -586,8 +586,10 @@ void BM_ViewerFaceSetScaling(benchmark::State& state)
 // an empty point list, one index) before one face set of five polygons per
 // Transform: each field reads its own words, never the far list. The
 // seconds per byte of reading the text with 10,000 such Transforms against
-// those of the text with 2,500 (both within the limit of records), and the
-// peak resident memory above the start while the larger is read.
+// those of the text with 2,500 (both within the limit of records; the
+// processor time of the reading thread, the fastest of three reads of each,
+// the two sizes in turn), and the peak resident memory above the start while
+// the larger is read.
 std::string ViewerBenchBracketless(int records)
 {
     std::string scene = "#VRML V2.0 utf8\n";
@@ -608,12 +610,12 @@ void BM_ViewerBracketlessFields(benchmark::State& state)
             for (int i = 0; i < 2; ++i) {
                 if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak cannot be reset");
                 const double residentBefore = vornbench::ResidentMb();
-                const auto start = std::chrono::steady_clock::now();
+                const double start = ViewerBenchThreadSeconds();
                 {
                     VRML::Group root;
                     if (root.ParseScene(texts[i]) != 0) return state.SkipWithError("the scene is not read");
                 }
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double seconds = ViewerBenchThreadSeconds() - start;
                 if (i == 1) peak = std::max(peak, vornbench::PeakResidentMb() - residentBefore);
                 const double value = seconds / static_cast<double>(texts[i].size());
                 if (round == 0 || value < perByte[i]) perByte[i] = value;

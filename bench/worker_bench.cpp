@@ -10,7 +10,11 @@
 // worker period. Both sides start the clock before their first byte's write
 // (the controller as it sends the cycle, the relay as it forwards) and stop it
 // when the record, or the relay's last byte, is taken off; every
-// repetition's samples count, and the percentiles are taken over all of them.
+// repetition's samples count (of the relay's, its last forwards, as many as
+// our measured cycles), and the percentiles are taken over all of them. The
+// threads of both sides go wherever the system puts them among the
+// processors the run may use: a thread held to one processor waits whenever
+// another program takes that one, and that wait would be the measure.
 //
 // And the same pairs over the first 1,000 cycles of a measurement from its
 // start, without a warm-up: a worker that has just reached IDLE, the START
@@ -47,6 +51,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -385,12 +390,15 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
                                 std::chrono::microseconds(1000000 / perSecond));
     bool measured = false;
     for (auto _ : state) measured = relay.IsReady() && worker->Measure(samples);
-    const std::vector<double> rawUs = relay.Stop();
+    std::vector<double> rawUs = relay.Stop();
     const std::vector<double> oursUs = worker->OurLatencies();
     const double allocations = worker->AllocationsPerCycle();
     worker.reset();
     SetDebugOutput(previous);
     if (!measured || oursUs.empty() || rawUs.empty()) return state.SkipWithError("the records did not arrive whole");
+    // The relay's last forwards, as many as our measured cycles: both sides
+    // pool as many samples over the same time.
+    if (rawUs.size() > oursUs.size()) rawUs.erase(rawUs.begin(), rawUs.end() - static_cast<std::ptrdiff_t>(oursUs.size()));
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     // Twice the relay's plus one worker period.
@@ -420,6 +428,10 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
                                   : CycleFrameBytes(kPointCycleGroup, 2, values),
                       std::chrono::microseconds(1000000 / perSecond));
         measured = relay->IsReady() && worker->Measure(kStartCycles);
+        // The relay's first forwards count, as many as our first cycles: where
+        // the machine held its thread back longer, it goes on until it has
+        // made them.
+        if (measured) static_cast<void>(relay->WaitForForwards(kStartCycles, kDeadline));
     }
     std::vector<double> rawUs = relay->Stop();
     const std::vector<double> oursUs = worker->OurLatencies();
@@ -429,7 +441,10 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     SetDebugOutput(previous);
     if (!measured) return state.SkipWithError(failure.c_str());
     if (oursUs.size() < kStartCycles || rawUs.size() < kStartCycles || missing != 0) {
-        return state.SkipWithError("the records did not arrive whole");
+        const std::string why = "the records did not arrive whole: " + std::to_string(oursUs.size()) + " of " +
+                                std::to_string(kStartCycles) + ", " + std::to_string(missing) + " missing, " +
+                                std::to_string(rawUs.size()) + " forwards of the relay";
+        return state.SkipWithError(why.c_str());
     }
     // The relay's first forwards, as many as our first cycles.
     rawUs.resize(kStartCycles);
