@@ -1,10 +1,14 @@
-# vorn_library(<name> [LINK <libs...>] [PRIVATE_LINK <libs...>] [TEST_LINK <libs...>])
+# vorn_library(<name> [LINK <libs...>] [PRIVATE_LINK <libs...>] [TEST_LINK <libs...>]
+#              [TEST_SHARDS <n>])
 #
 # Builds the folder's static library from every .cpp in it and in internal/
 # (tests excluded), and one test binary <name>_tests from every *_test.cpp,
-# registered with CTest. One library and one test binary per folder.
+# registered with CTest. One library and one test binary per folder. With
+# TEST_SHARDS the binary is registered as n entries <name>_tests_<i>of<n>,
+# each running its share of the tests (gtest's sharding), so that a long
+# binary keeps each entry far from the time-out and ctest -j spreads them.
 function(vorn_library name)
-    cmake_parse_arguments(ARG "" "" "LINK;PRIVATE_LINK;TEST_LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SHARDS" "LINK;PRIVATE_LINK;TEST_LINK" ${ARGN})
     file(GLOB lib_sources CONFIGURE_DEPENDS
          "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
     file(GLOB test_sources CONFIGURE_DEPENDS
@@ -34,8 +38,19 @@ function(vorn_library name)
             # used uninitialized"); the libraries keep both warnings.
             target_compile_options(${name}_tests PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
         endif()
-        add_test(NAME ${name}_tests COMMAND ${name}_tests)
-        # The fonts a fresh machine has, and no others (cmake/VornTestFonts.cmake).
-        set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT "${VORN_TEST_FONTS_ENVIRONMENT}")
+        if(NOT ARG_TEST_SHARDS)
+            add_test(NAME ${name}_tests COMMAND ${name}_tests)
+            # The fonts a fresh machine has, and no others (cmake/VornTestFonts.cmake).
+            set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT "${VORN_TEST_FONTS_ENVIRONMENT}")
+        else()
+            math(EXPR last_shard "${ARG_TEST_SHARDS} - 1")
+            foreach(shard RANGE ${last_shard})
+                math(EXPR shard_number "${shard} + 1")
+                set(entry ${name}_tests_${shard_number}of${ARG_TEST_SHARDS})
+                add_test(NAME ${entry} COMMAND ${name}_tests)
+                set_tests_properties(${entry} PROPERTIES ENVIRONMENT
+                    "${VORN_TEST_FONTS_ENVIRONMENT};GTEST_TOTAL_SHARDS=${ARG_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+            endforeach()
+        endif()
     endif()
 endfunction()

@@ -15,7 +15,10 @@ ControllerServiceSettings LoopbackServiceSettings()
 ZPyloConnectionClient::Options ClientOptionsFor(const ControllerService& service)
 {
     ZPyloConnectionClient::Options options;
-    options.replyTimeoutMs = 2000;
+    // The service acknowledges every request unless a test scripts a fault
+    // (and such a test sets a short limit of its own): the wait only guards
+    // against a hang, long enough that a loaded machine never runs it out.
+    options.replyTimeoutMs = 60000;
     options.connectStepMs = 5;
     options.connector.scanAddress = "127.0.0.1";
     options.connector.scanPort = service.GetDiscoveryPort();

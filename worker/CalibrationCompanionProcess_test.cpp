@@ -6,9 +6,11 @@
 // are proven with a companion on a thread of the test beside each state;
 // here the same exchanges cross a process boundary, carry the controller's
 // own cycles, and meet a companion that dies or never comes. The worker's
-// time-outs run on a clock the test moves; only the channel's own waits for
-// an acknowledgement take real time, and every wait for the other process is
-// a generous bounded one.
+// time-outs run on a clock the test moves; the channel's waits for an
+// acknowledgement run on a clock that passes only while the peer's process
+// is stopped or gone, so that a send runs out when the peer cannot answer,
+// never because a loaded machine let it answer late; every wait for the
+// other process is a generous bounded one.
 
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,14 +126,31 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         SweepChannel();
     }
 
-    // A channel of this test's own, handed to both calibration states.
+    // A channel of this test's own, handed to both calibration states, with
+    // the peer's clock as its time base.
     void UseChannel(const std::string& test)
     {
         channel = "VornCompanionProcess_" + test + "_" + std::to_string(::getpid()) + "_";
-        static_cast<VornWorkerStateCalibrateCamera*>(worker->GetState(kWorkerStateCalibrateCamera))
-            ->SetCompanionChannelName(channel);
-        static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip))
-            ->SetCompanionChannelName(channel);
+        auto* camera = static_cast<VornWorkerStateCalibrateCamera*>(worker->GetState(kWorkerStateCalibrateCamera));
+        camera->SetCompanionChannelName(channel);
+        camera->SetCompanionClock(PeerClock());
+        auto* aerotip = static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip));
+        aerotip->SetCompanionChannelName(channel);
+        aerotip->SetCompanionClock(PeerClock());
+    }
+
+    // Time that passes only while the peer cannot answer: a wait on it goes
+    // by in real steps of a millisecond while the peer's process runs, and
+    // at once while it is stopped or has ended.
+    Clock PeerClock()
+    {
+        return Clock{[this] { return peerNow; }, [this](uint32_t milliseconds) {
+                         if (peer != nullptr && peer->IsRunning()) {
+                             std::this_thread::sleep_for(1ms);
+                         } else {
+                             peerNow += std::chrono::milliseconds(milliseconds);
+                         }
+                     }};
     }
 
     // A killed peer leaves its channel's names behind: a creator of our own
@@ -194,13 +214,15 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         UseChannel(test);
         ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
         ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--pause-after", "7"}));
-        ASSERT_TRUE(CycleUntilLogged("paused")) << ErrorCodeList();
+        ASSERT_TRUE(CycleUntilLogged("paused"))
+            << ErrorCodeList() << " state " << worker->GetCurrentState() << '\n' << ReadWholeFile(folder / "peer.log");
         ASSERT_TRUE(peer->WaitUntilStopped());
     }
 
     const std::string dataFolder = folder / "calibration data";
     std::unique_ptr<CompanionPeerProcess> peer;
     std::string channel;
+    Clock::TimePoint peerNow{};
     std::string requestedProgram;
     std::string requestedArguments;
 };

@@ -207,7 +207,11 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
     m_dovanLink->SetPoints(VectorArray(kCameraCheckLeds, 1.0));
     m_lifeTickStarted = false;
     m_launchStep = 2;
-    return 0;
+    // The first life tick goes with the opening, before any sample: the
+    // cycles that one pass takes in at once (many, when the worker has
+    // fallen behind the controller) can complete whole positions before
+    // the next companion step.
+    return CompanionStep();
 }
 
 int VornWorkerStateCalibrateCamera::CompanionStep()

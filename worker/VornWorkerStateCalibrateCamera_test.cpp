@@ -73,6 +73,9 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
     {
         dovan = std::make_unique<PlayedDovan>(CompanionChannelName("Camera" + test));
         OpenChannel(test, [&] { return dovan->Start(); });
+        // The first life tick goes with the opening, before any sample.
+        ASSERT_EQ(dovan->TakenBy(1).size(), 1u);
+        ASSERT_EQ(dovan->Taken()[0].code, SharedMemoryCode::LifeTick);
     }
     // The same with a Dovan that runs only while the channel waits for it,
     // and can pause.
@@ -173,11 +176,11 @@ TEST_P(CalibrateCameraWindowTest, SendsTwentySamplesPerPosition)
 {
     OpenCompanion(GetParam().name);
     Cycles(30, GetParam().valid);
-    const std::vector<TakenBlock> taken = dovan->TakenBy(GetParam().sent);
-    ASSERT_EQ(taken.size(), GetParam().sent);
-    for (size_t i = 0; i < taken.size(); ++i) {
+    const std::vector<TakenBlock> taken = dovan->TakenBy(GetParam().sent + 1);   // after the opening's tick
+    ASSERT_EQ(taken.size(), GetParam().sent + 1);
+    for (size_t i = 1; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].code, SharedMemoryCode::NewData);
-        EXPECT_EQ(taken[i].firstX, 100.0 + static_cast<double>(i));
+        EXPECT_EQ(taken[i].firstX, 100.0 + static_cast<double>(i - 1));
         EXPECT_EQ(taken[i].mark, 25.0);   // value 5 of the camera's block
     }
     EXPECT_EQ(state->GetPendingPositions(), GetParam().sent > 0 ? 1 : 0);
@@ -195,14 +198,14 @@ TEST_F(CalibrateCameraTest, WaitsForTheUserAfterTwoPositions)
     ASSERT_NO_FATAL_FAILURE(ConnectAerotip());
     OpenCompanion("Pending");
     Cycles(60, 60);
-    ASSERT_EQ(dovan->TakenBy(40).size(), 40u);
+    ASSERT_EQ(dovan->TakenBy(41).size(), 41u);   // the opening's tick and two positions
     EXPECT_EQ(state->GetPendingPositions(), 2);
     Cycles(30, 30);
     state->OnFeedbackMessage(2, "11");
-    const std::vector<TakenBlock> taken = dovan->TakenBy(42);
-    ASSERT_EQ(taken.size(), 42u);
-    EXPECT_EQ(taken[40].code, SharedMemoryCode::Delete);
+    const std::vector<TakenBlock> taken = dovan->TakenBy(43);
+    ASSERT_EQ(taken.size(), 43u);
     EXPECT_EQ(taken[41].code, SharedMemoryCode::Delete);
+    EXPECT_EQ(taken[42].code, SharedMemoryCode::Delete);
     EXPECT_EQ(state->GetPendingPositions(), 0);
 }
 
@@ -216,7 +219,7 @@ TEST_F(CalibrateCameraTest, ANewCheckStartsWithoutTheSamplesOfTheLastOne)
     dovan.reset();
     OpenCompanion("SecondCheck");
     Cycles(30, 5);
-    EXPECT_TRUE(dovan->Taken().empty());
+    EXPECT_EQ(dovan->Taken().size(), 1u);   // the opening's tick alone
 }
 
 // Dovan says it is done: the channel closes and IDLE follows; leaving the
@@ -246,9 +249,7 @@ TEST_F(CalibrateCameraTest, DovansCompleteEndsTheCheckAndKeepsItsResults)
 TEST_F(CalibrateCameraTest, ADovanThatStopsAnsweringEndsTheCheck)
 {
     OpenCompanion("StopsAnswering");
-    ASSERT_EQ(state->CompanionStep(), 0);   // the first tick goes at once
-    ASSERT_EQ(dovan->TakenBy(1).size(), 1u);
-    EXPECT_EQ(dovan->Taken()[0].code, SharedMemoryCode::LifeTick);
+    ASSERT_EQ(state->CompanionStep(), 0);   // the first tick went with the opening
     dovan->Stop();
     clock.Advance(2000ms);
     ASSERT_EQ(state->CompanionStep(), 0);

@@ -148,6 +148,17 @@ protected:
         return false;
     }
 
+    // True once the program's log holds the text, within the deadline.
+    bool WaitForLogText(const std::string& text)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (ReadWholeFile(root / "vorn.log").find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
     std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t request)
     {
         const auto until = std::chrono::steady_clock::now() + kDeadline;
@@ -165,9 +176,13 @@ protected:
 
     // Selects the installation's camera and probe (and whether the program
     // ends with the client), subscribes to the probe's pose and starts, as
-    // the example client does.
+    // the example client does. The start waits until the worker has
+    // connected to the controller: a START before that is refused (the
+    // remote state does not tell a worker not yet connected from an idle
+    // one).
     void StartMeasuring(RemoteControlClient& client, bool endWithClient)
     {
+        ASSERT_TRUE(WaitForLogText("Vorn worker state change: Idle\n")) << ReadWholeFile(root / "vorn.log");
         const auto current = client.WaitForReply(client.SendGetSettings(), nullptr, 20s);
         ASSERT_TRUE(current.has_value());
         VornSettings settings;
@@ -277,11 +292,7 @@ TEST_F(VornProgramTest, AStartUpMessageWithoutAScreenNeitherHangsNorKeepsTheEndA
     const std::string missing = root / "settings/missing.xml";
     pid = Start({"-nosplash", "-i", missing});
     ASSERT_GT(pid, 0);
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
-    while (ReadWholeFile(root / "vorn.log").find("does not exist") == std::string::npos &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(50ms);
-    }
+    WaitForLogText("does not exist");
     const std::string log = ReadWholeFile(root / "vorn.log");
     ASSERT_NE(log.find("The Vorn settings file " + missing + " \ndoes not exist."), std::string::npos) << log;
     ASSERT_EQ(::kill(pid, SIGTERM), 0);

@@ -53,7 +53,9 @@ void CalibrationOnService::Start(const char* scenario,
 
 bool CalibrationOnService::CycleUntil(const std::function<bool()>& reached)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A guard against a hang only: long enough that a loaded machine, with
+    // the service and a companion slowed as much as the worker, never runs it out.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!reached()) {
         if (std::chrono::steady_clock::now() > until) return false;
         EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();

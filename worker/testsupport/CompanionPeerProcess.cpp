@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <thread>
 
 #include <spawn.h>
@@ -14,7 +15,9 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kPeerDeadline = std::chrono::seconds(20);
+// A guard against a hang only: long enough that a loaded machine never
+// runs it out.
+constexpr auto kPeerDeadline = std::chrono::seconds(120);
 
 }  // namespace
 
@@ -74,6 +77,17 @@ bool CompanionPeerProcess::WaitUntilStopped()
 void CompanionPeerProcess::Continue()
 {
     if (m_pid > 0) ::kill(m_pid, SIGCONT);
+}
+
+bool CompanionPeerProcess::IsRunning() const
+{
+    if (m_pid <= 0) return false;
+    // "pid (name) state ...": the state letter follows the last ')'.
+    const std::string status = ReadWholeFile("/proc/" + std::to_string(m_pid) + "/stat");
+    const size_t nameEnd = status.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= status.size()) return false;
+    const char state = status[nameEnd + 2];
+    return state != 'T' && state != 't' && state != 'Z' && state != 'X';
 }
 
 bool CompanionPeerProcess::WaitForExit(int& exitCode)

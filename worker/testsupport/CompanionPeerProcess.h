@@ -31,6 +31,9 @@ public:
     [[nodiscard]] bool WaitUntilStopped();
     // Lets a stopped peer go on (SIGCONT).
     void Continue();
+    // True while the peer's process runs or waits, false once it is stopped
+    // (SIGSTOP) or has ended; read from its process status without reaping it.
+    bool IsRunning() const;
     // Sends SIGKILL (the peer gets no chance to close its channel) and reaps it.
     void Kill();
     // Waits (a generous deadline) until the peer ended; false when it still
