@@ -33,15 +33,14 @@ std::string GuiWalk::Connects()
 
 std::string GuiWalk::MeasuresAndStops()
 {
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+    if (std::string why = ClickStart(); !why.empty()) return why;
     if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
     if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
         return "the start button does not turn into the stop button";
     }
     Screenshot(*m_toolbar->window(), "band measuring");
     Note("status line while measuring: \"" + m_toolbar->StatusText().toStdString() + "\"");
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
-    return WaitForState(kStateIdle);
+    return StopMeasuring();
 }
 
 std::string GuiWalk::SelectedCamera()
@@ -135,7 +134,7 @@ std::string GuiWalk::ImageMode()
     }
     QTest::qWait(300);   // let it draw before the picture; no check depends on it
     Screenshot(*m_toolbar->window(), "band image mode");
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+    if (std::string why = ClickStop(); !why.empty()) return why;
     if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after image mode: " + why;
     if (!WaitFor([&] { return !ImageModeActive(); })) return "image mode stays on after the stop";
     return {};
