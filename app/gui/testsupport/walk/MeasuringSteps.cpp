@@ -144,8 +144,11 @@ std::string GuiWalk::DynRefPath() { return (m_root / "data/dynref/Table.dat").st
 
 // The dynamic reference switched on (it measures with it); LED
 // initialisation measures its LEDs, which stand still, and writes their
-// places into its file; the drop-down offers its two parts and the second,
-// picked, measures; stopped and switched off.
+// places into its file; the installation then measures by itself, as after
+// every calibration begun while idle (the step waits for that measuring,
+// not for the moment of Idle before it); the drop-down offers its two
+// parts and the second, picked meanwhile, measures; stopped and switched
+// off.
 std::string GuiWalk::LedInitialisation()
 {
     if (std::string why = BandUp(); !why.empty()) return why;
@@ -167,7 +170,7 @@ std::string GuiWalk::LedInitialisation()
     if (QMessageBox* box = m_toolbar->ErrorBox()) return "LED initialisation: box: " + box->text().toStdString();
     if (!written) return "LED initialisation writes other points: " + ReadText(DynRefPath());
     Screenshot(*m_toolbar->window(), "band after LED initialisation");
-    if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after LED initialisation: " + why;
+    if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return "after LED initialisation: " + why;
     if (std::string why = BandUp(); !why.empty()) return why;
     if (std::string why = PickEntry(1117, "dynamic-reference", 1, "dynamic-reference drop-down"); !why.empty()) {
         return why;
