@@ -192,8 +192,14 @@ int VornCommandProcessor::HandleWorkerEvents()
         // The worker answers in order: an answer to the RESUME or to a later
         // command (also when the RESUME's own answer was lost) ends that time.
         if (result.commandId != 0 && !Precedes(result.commandId, m_resumeCommandId)) m_resumeCommandId = 0;
-        if (!result.text.empty()) OnIncomingError(result.text);
-        if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text) != 0) {
+        // A command the worker took before the RESUME and failed was queued
+        // before the error was known (a START taken in the pass that found
+        // the link lost): its source hears the answer, but the failure is
+        // the error the user has resumed, and no second box follows it.
+        const bool resumed = m_resumeCommandId != 0 && !result.text.empty();
+        if (resumed) LogDismissedError(LeadingErrorCode(result.text), this);
+        if (!result.text.empty() && !resumed) OnIncomingError(result.text);
+        if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text, !resumed) != 0) {
             return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
         }
         // From here on the error is handled: what the worker reported
@@ -276,9 +282,9 @@ void VornCommandProcessor::OnIncomingError(const std::string& text)
     if (holder) BestEffort(holder->OnError(text));
 }
 
-int VornCommandProcessor::OnIncomingCallback(uint32_t commandId, const std::string& text)
+int VornCommandProcessor::OnIncomingCallback(uint32_t commandId, const std::string& text, bool newError)
 {
-    if (!text.empty()) BestEffort(ChangeState(ERROR));
+    if (!text.empty() && newError) BestEffort(ChangeState(ERROR));
     // The worker answers in the order it was asked. A request whose answer
     // never came (lost when a full result list dropped its oldest entry) is
     // older than this answer: forget it, so that one lost answer does not

@@ -141,7 +141,8 @@ private:
     [[nodiscard]] int OnIncomingStateChange(int reportedState);
     [[nodiscard]] int OnIncomingButtonEvent(int code);
     void OnIncomingError(const std::string& text);
-    [[nodiscard]] int OnIncomingCallback(uint32_t commandId, const std::string& text);
+    // A failure enters ERROR unless newError is false (the error resumed already).
+    [[nodiscard]] int OnIncomingCallback(uint32_t commandId, const std::string& text, bool newError);
     void GenerateSpontaneousError();
     uint32_t NextCommandId();
     void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);

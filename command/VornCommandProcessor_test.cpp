@@ -294,6 +294,35 @@ TEST_F(ProcessorTest, WhatTheWorkerReportsBeforeItTookTheResumeIsNoNewError)
     EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(500)"});
 }
 
+// A START queued while the worker was still idle, taken in the pass that
+// found the link lost: its failure is answered after the lost link's error,
+// which the user has resumed by then. The START's source hears it failed;
+// no second error follows. A failure after the RESUME's answer is new.
+TEST_F(ProcessorTest, AFailedCommandTakenBeforeTheResumeAnswersItsSourceOnly)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    PushResult(worker, 0, "97201\xA7" "Connection closed by peer.");
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_EQ(m_gui->QueueResume(8), 0);
+    EXPECT_EQ(TakeCommands(worker), "0/1 1/0 8/2");
+    journal.Take();
+    PushResult(worker, 1, "97208\xA7" "The connection with Pylo has been lost.");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_TRUE(journal.Matching("gui:Error").empty());
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(7,97208)"});
+
+    PushResult(worker, 2, "");
+    processor->Go();
+    ASSERT_EQ(m_gui->QueueStart(9), 0);
+    PushResult(worker, 3, "96942\xA7" "The dynamic reference is not initialised.");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(96942)"});
+}
+
 // The worker answers in order. An answer lost on the way (its list was full)
 // must not shift every later answer onto the wrong request.
 TEST_F(ProcessorTest, LostAnswerDoesNotShiftLaterAnswers)

@@ -422,10 +422,13 @@ int VornGuiController::FollowPendingRequest(uint32_t requestNumber, const std::s
             SetTriggerState(IMAGEMODEMANUALTRIGGERSTATE_ACTIVE_ERROROCCURED);
         }
         m_pendingRequestId = 0;
-    } else if (m_pendingRequestId != 0 && requestNumber == m_pendingRequestId &&
+    } else if (m_pendingRequestId != 0 && requestNumber == m_pendingRequestId && !m_pendingRequestIsStart &&
                m_lastCommandProcessorState == INACTIVE) {
-        // The settings change was meant for a measurement: start one.
+        // The settings change was meant for a measurement: start one. Only
+        // the change's answer starts it; the START's own answer, come after
+        // the user stopped that measurement, does not start another.
         m_pendingRequestId = NextRequestId();
+        m_pendingRequestIsStart = true;
         if (QueueStart(m_pendingRequestId) != 0) return AddCascadedError(VORNGUICONTROLLER_ONRESULT, this);
     }
     if (m_imageModeManualTriggerState == IMAGEMODEMANUALTRIGGERSTATE_ACTIVE_REQUESTED && m_pendingRequestId != 0 &&
@@ -473,6 +476,7 @@ int VornGuiController::ToggleImageMode(bool* switchedOn)
         m_ledWarmUpTime_ms = imageMode->GetLedWarmUpTime_ms();
     }
     m_pendingRequestId = on ? NextRequestId() : 0;
+    m_pendingRequestIsStart = false;
     if (ReleaseCurrentSettings(true, m_pendingRequestId) != 0) {
         return AddCascadedError(VORNGUICONTROLLER_TOGGLEIMAGEMODE, this);
     }
@@ -494,6 +498,7 @@ int VornGuiController::ToggleDynamicReference(int which)
         m_acquiredSettings->GetDynamicReference()->SetActivePartialRef(which);
     }
     m_pendingRequestId = switchedOn ? NextRequestId() : 0;
+    m_pendingRequestIsStart = false;
     // A switch on is followed to its answer; any other change ends that.
     m_dynRefSwitchRequest = m_pendingRequestId;
     m_dynRefSwitchAwaitsStart = false;

@@ -160,6 +160,9 @@ private:
     VornGuiBoundaryInterfaceForGUIController* m_boundary;  // borrowed, may be null
     std::unique_ptr<VornSettings> m_settings;  // handed to the processor while in control
     uint16_t m_pendingRequestId = 0;
+    // The pending request is the START that followed a settings change: its
+    // answer starts nothing more (it may come after the user stopped).
+    bool m_pendingRequestIsStart = false;
     int m_imageModeManualTriggerState = IMAGEMODEMANUALTRIGGERSTATE_INACTIVE;
     Clock::TimePoint m_warmUpStart{};
     int m_ledWarmUpTime_ms = 1500;

@@ -126,6 +126,7 @@ protected:
         options.link.clock = workerClock.Clock();
         options.link.programFolder = folder.Path();
         options.diagnosticsFolder = folder.Path();
+        options.jumpFileHandOverLimitMs = jumpFileHandOverLimitMs;
         worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", workerSide ? workerSide : &boundary,
                                               &threadBoundary, appSettings, options);
     }
@@ -149,6 +150,27 @@ protected:
             return processor->GetCurrentStateId() == INACTIVE && worker->GetCurrentState() == kWorkerStateIdle;
         });
     }
+    // Both threads' loops, so many passes, whatever they do.
+    void Pump(int passes)
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            BestEffort(worker->Go());
+            if (handOver) handOver();
+            processor->Go();
+        }
+    }
+    // The controller started again on the ports it had: Vorn is idle again
+    // without a box.
+    void ExpectIdleWithoutABoxOnceBack(const vornsim::ControllerServiceSettings& pinned)
+    {
+        service = std::make_unique<vornsim::ControllerService>(scenario, pinned);
+        std::string error;
+        ASSERT_TRUE(service->Start(error)) << error;
+        ASSERT_TRUE(Idle()) << "state " << processor->GetCurrentStateId() << ", worker "
+                            << worker->GetCurrentState();
+        PendingErrorMessageQueue& shown = *guiBoundary.GetPendingErrorMessages();
+        EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+    }
     void Gui(int code) { ASSERT_TRUE(guiBoundary.GetGuiCommandQueue().PushBack(code)); }
     // The ports of the running service, for one started again after a stop.
     vornsim::ControllerServiceSettings PinnedService() const
@@ -168,6 +190,9 @@ protected:
 
     vornsim::ControllerServiceScenario scenario;
     std::function<void()> handOver;   // between the worker's and the processor's pass, when set
+    // No camera-jump thread takes the jump file here: the worker's wait for
+    // it moves the test's clock by this much at every refresh.
+    uint32_t jumpFileHandOverLimitMs = VornWorker::Options{}.jumpFileHandOverLimitMs;
     TempFolder folder;
     ManualClock workerClock;
     RecordingMessagePort window;
@@ -350,11 +375,7 @@ TEST_P(LostControllerTest, AnIdleVornWaitsForItsControllerInAnyOrder)
     })) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState();
     EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
 
-    service = std::make_unique<vornsim::ControllerService>(scenario, pinned);
-    std::string error;
-    ASSERT_TRUE(service->Start(error)) << error;
-    ASSERT_TRUE(Idle()) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState();
-    EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+    ExpectIdleWithoutABoxOnceBack(pinned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, LostControllerTest,
@@ -362,6 +383,53 @@ INSTANTIATE_TEST_SUITE_P(Orders, LostControllerTest,
                                          LostLinkCase{"ErrorChangeResume", LostLinkOrder::ErrorChangeResume},
                                          LostLinkCase{"ChangeErrorResume", LostLinkOrder::ChangeErrorResume}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The controller goes away just as a START reaches an idle worker (the
+// user's, or the auto-starter's, queued while the worker was known idle):
+// the worker takes it in the pass that found the link lost, before its
+// change to ERROR, and the START fails on the lost link. Its failure comes
+// after the lost link's error, which the GUI controller resumed: Vorn waits
+// for its controller without a box, also once that failure is in, and is
+// idle again when the controller is back.
+TEST_F(LostControllerTest, AStartTakenAsTheLinkIsLostShowsNoLateBox)
+{
+    SteppedWorkerBoundary stepped(boundary);
+    handOver = [&] { stepped.DeliverAll(); };
+    VornSettings settings;
+    measurement_test::SelectCameraAndProbe(settings);
+    jumpFileHandOverLimitMs = 0;
+    MakeProgram(settings, &stepped);
+    ASSERT_TRUE(Idle()) << "state " << processor->GetCurrentStateId();
+
+    handOver = nullptr;
+    Gui(GUICMD_START);
+    processor->Go();   // the START waits on the processor's side
+    ASSERT_EQ(processor->GetCurrentStateId(), ACTIVE);
+    const vornsim::ControllerServiceSettings pinned = PinnedService();
+    service->Stop();
+    // The worker reads the closed connection; the clock stands, so that no
+    // check of the link comes between that and the START (as on a machine,
+    // where the camera-jump thread takes the jump file at once).
+    stepped.beforeCommandTaken = [&] {
+        if (!stepped.HoldsResults()) return false;
+        stepped.DeliverCommands();
+        return true;
+    };
+    for (int pass = 0; pass < 1000 && stepped.beforeCommandTaken; ++pass) BestEffort(worker->Go());
+    ASSERT_FALSE(stepped.beforeCommandTaken) << "the worker does not notice the lost link";
+    ASSERT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});   // its change to ERROR still waits
+
+    handOver = [&] { stepped.DeliverAll(); };
+    PendingErrorMessageQueue& shown = *guiBoundary.GetPendingErrorMessages();
+    ASSERT_TRUE(PumpUntil([&] {
+        return processor->GetCurrentStateId() == INACTIVE && worker->GetCurrentState() == kWorkerStateNotConnected;
+    })) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState();
+    Pump(20);   // some passes more: every answer of the worker is in
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+
+    ExpectIdleWithoutABoxOnceBack(pinned);
+}
 
 // A camera jump started from idle, with AutoStart on, loses its controller:
 // the worker's change to ERROR arrives before its error, so the processor
@@ -423,12 +491,7 @@ TEST_F(LostControllerTest, TheAutoStartAfterALostCalibrationWaitsForTheControlle
         return processor->GetCurrentStateId() == INACTIVE && worker->GetCurrentState() == kWorkerStateNotConnected;
     })) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState() << ", box "
         << (shown.GetCount() > 0 ? shown.GetFront() : std::string("none"));
-    // Some passes more: nothing may follow while the controller is away.
-    for (int pass = 0; pass < 20; ++pass) {
-        BestEffort(worker->Go());
-        handOver();
-        processor->Go();
-    }
+    Pump(20);   // some passes more: nothing may follow while the controller is away
     EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateNotConnected});
     EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
 

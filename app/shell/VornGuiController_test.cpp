@@ -306,6 +306,21 @@ INSTANTIATE_TEST_SUITE_P(
                         t.Answer(true);
                     },
                     2, ""},
+        // The user stops the measurement before the START's answer is in:
+        // the answer starts no other, and image mode goes off.
+        TriggerCase{"TheStartsAnswerAfterAStopStartsNothing",
+                    [](auto& t) {
+                        t.Gui(GUICMD_TOGGLEIMAGEMODE);
+                        t.Commands();
+                        t.Answer(true);
+                        t.Commands();
+                        const uint32_t start = t.lastCommandId;
+                        t.Gui(GUICMD_STOP);
+                        t.Commands();
+                        t.lastCommandId = start;
+                        t.Answer(true);
+                    },
+                    0, "2"},
         TriggerCase{"AnswerWhileMeasuringBeginsTheWarmUp", Pending, 2, ""},
         TriggerCase{"WarmUpNotYetOver",
                     [](auto& t) { Pending(t); t.clock.Advance(1499ms); t.processor->Go(); }, 2, ""},

@@ -25,7 +25,11 @@
 namespace vornwalk {
 
 // A calibration button starts its companion program; the user closes the
-// companion's window and Vorn is idle again.
+// companion's window and the calibration ends. The installation then
+// measures by itself (its auto-start follows every calibration begun while
+// idle, and a measurement the calibration interrupted goes on): the step
+// waits for that measuring, not for the moment of Idle before it, and the
+// user stops it.
 std::string GuiWalk::Companion(int commandId, const std::string& windowName, const std::string& shot)
 {
     if (std::string why = ClickToolbar(commandId); !why.empty()) return why;
@@ -47,7 +51,8 @@ std::string GuiWalk::Companion(int commandId, const std::string& windowName, con
         ScreenScreenshot(shot + " after its close");
         return windowName + " keeps its window after a close; open windows: " + x.Names();
     }
-    return WaitForState(kStateIdle);
+    if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return "after " + windowName + ": " + why;
+    return StopMeasuring();
 }
 
 // Ostrel's bar holds the origin calibration and Save, and the probe's

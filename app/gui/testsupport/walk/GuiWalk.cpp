@@ -131,12 +131,13 @@ bool GuiWalk::WaitWhileProgressing(const std::function<bool()>& done, const std:
 }
 
 // The user moves onto the band (it rolls its buttons up) and clicks.
-std::string GuiWalk::ClickToolbar(int commandId)
+std::string GuiWalk::ClickToolbar(int commandId, const std::function<bool()>& shows, const std::string& notShown)
 {
     QToolButton* button = m_toolbar->Button(commandId);
     if (button == nullptr) return "no button " + std::to_string(commandId);
     if (std::string why = BandUp(); !why.empty()) return why;
-    if (!WaitFor([&] { return button->isEnabled(); })) {
+    if (!WaitFor([&] { return button->isEnabled() && (!shows || shows()); })) {
+        if (button->isEnabled()) return notShown;
         return "button " + std::to_string(commandId) + " stays disabled (state " + std::to_string(State()) + ")";
     }
     QTest::mouseClick(button, Qt::LeftButton);
@@ -191,21 +192,26 @@ void GuiWalk::ScreenScreenshot(const std::string& name)
 
 // The start button starts once it shows as the start button: it follows
 // the worker's state at the band's next refresh, and until then a click
-// stops, as the button shows.
+// stops, as the button shows. It also shows the start button for the
+// moment of Idle inside a measurement's refresh (a settings change while
+// measuring): a stop is clicked only on the stop button.
 std::string GuiWalk::ClickStart()
 {
-    if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Start measuring"; })) {
-        return "the stop button does not turn into the start button";
-    }
-    return ClickToolbar(1110);
+    return ClickToolbar(
+        1110, [&] { return m_toolbar->Button(1110)->toolTip() == "Start measuring"; },
+        "the stop button does not turn into the start button");
+}
+
+std::string GuiWalk::ClickStop()
+{
+    return ClickToolbar(
+        1110, [&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; },
+        "the start button does not turn into the stop button");
 }
 
 std::string GuiWalk::StopMeasuring()
 {
-    if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
-        return "the start button does not turn into the stop button";
-    }
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+    if (std::string why = ClickStop(); !why.empty()) return why;
     return WaitForState(kStateIdle);
 }
 

@@ -77,12 +77,17 @@ private:
     // progress() shows: a long acquisition on a loaded machine is given the
     // time it needs while it moves on, and one that stalls still fails.
     bool WaitWhileProgressing(const std::function<bool()>& done, const std::function<std::string()>& progress);
-    std::string ClickToolbar(int commandId);
+    // The user clicks the button once it is enabled and, with shows given,
+    // once it shows what the click is for. The look and the click come in
+    // one turn of the event loop: the click does what the button shows.
+    std::string ClickToolbar(int commandId, const std::function<bool()>& shows = {},
+                             const std::string& notShown = {});
     std::string BandUp();
     std::string WaitForState(int state);
     void Screenshot(QWidget& widget, const std::string& name);
     void ScreenScreenshot(const std::string& name);
     std::string ClickStart();
+    std::string ClickStop();
     std::string StopMeasuring();
     std::string VornBox(std::string why);
     std::string CloseErrorBox();

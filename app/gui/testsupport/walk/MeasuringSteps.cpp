@@ -33,15 +33,14 @@ std::string GuiWalk::Connects()
 
 std::string GuiWalk::MeasuresAndStops()
 {
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+    if (std::string why = ClickStart(); !why.empty()) return why;
     if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
     if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
         return "the start button does not turn into the stop button";
     }
     Screenshot(*m_toolbar->window(), "band measuring");
     Note("status line while measuring: \"" + m_toolbar->StatusText().toStdString() + "\"");
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
-    return WaitForState(kStateIdle);
+    return StopMeasuring();
 }
 
 std::string GuiWalk::SelectedCamera()
@@ -135,7 +134,7 @@ std::string GuiWalk::ImageMode()
     }
     QTest::qWait(300);   // let it draw before the picture; no check depends on it
     Screenshot(*m_toolbar->window(), "band image mode");
-    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+    if (std::string why = ClickStop(); !why.empty()) return why;
     if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after image mode: " + why;
     if (!WaitFor([&] { return !ImageModeActive(); })) return "image mode stays on after the stop";
     return {};
@@ -145,8 +144,11 @@ std::string GuiWalk::DynRefPath() { return (m_root / "data/dynref/Table.dat").st
 
 // The dynamic reference switched on (it measures with it); LED
 // initialisation measures its LEDs, which stand still, and writes their
-// places into its file; the drop-down offers its two parts and the second,
-// picked, measures; stopped and switched off.
+// places into its file; the installation then measures by itself, as after
+// every calibration begun while idle (the step waits for that measuring,
+// not for the moment of Idle before it); the drop-down offers its two
+// parts and the second, picked meanwhile, measures; stopped and switched
+// off.
 std::string GuiWalk::LedInitialisation()
 {
     if (std::string why = BandUp(); !why.empty()) return why;
@@ -168,7 +170,7 @@ std::string GuiWalk::LedInitialisation()
     if (QMessageBox* box = m_toolbar->ErrorBox()) return "LED initialisation: box: " + box->text().toStdString();
     if (!written) return "LED initialisation writes other points: " + ReadText(DynRefPath());
     Screenshot(*m_toolbar->window(), "band after LED initialisation");
-    if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after LED initialisation: " + why;
+    if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return "after LED initialisation: " + why;
     if (std::string why = BandUp(); !why.empty()) return why;
     if (std::string why = PickEntry(1117, "dynamic-reference", 1, "dynamic-reference drop-down"); !why.empty()) {
         return why;
