@@ -8,6 +8,11 @@
 //   if (!relay.IsReady()) ...
 //   const auto took = relay.Forward(bytes);          // nullopt: they did not come through
 //
+// A benchmark that places the threads of the path it compares (see
+// PinnedToProcessor) places the hops' threads alike: LoopbackRelay(1, 1)
+// runs its hop on the second processor of the benchmark's set, as the
+// path's forwarding thread; the writer and reader run where their caller does.
+//
 // A path that runs at its own pace (a controller's cycles) has the relay beside
 // it at the same pace, on a thread of its own, so that neither delays the other:
 //
@@ -47,7 +52,9 @@ inline double Microseconds(SteadyTime::duration d)
 
 class LoopbackRelay {
 public:
-    explicit LoopbackRelay(int hops = 1)
+    // hopProcessor: the processor each hop's thread runs on (as
+    // PinnedToProcessor counts them); negative: wherever the system puts it.
+    explicit LoopbackRelay(int hops = 1, int hopProcessor = -1)
     {
         // Connection i: m_outer[i] its connecting end, m_inner[i] its accepted end.
         const int connections = hops + 1;
@@ -67,7 +74,10 @@ public:
         for (size_t hop = 0; hop + 1 < m_outer.size(); ++hop) {
             const int from = m_inner[hop].Get();
             const int to = m_outer[hop + 1].Get();
-            m_threads.emplace_back([from, to] { Copy(from, to); });
+            m_threads.emplace_back([from, to, hopProcessor] {
+                const PinnedToProcessor placed(hopProcessor);
+                Copy(from, to);
+            });
         }
         m_ready = true;
     }
@@ -150,8 +160,9 @@ private:
 // construction until Stop, keeping the time of every forward.
 class PacedRelay {
 public:
-    PacedRelay(int hops, std::string bytes, SteadyTime::duration period)
-        : m_relay(hops), m_bytes(std::move(bytes)), m_period(period)
+    // The forwarding thread runs where its maker runs; the hops as LoopbackRelay's.
+    PacedRelay(int hops, std::string bytes, SteadyTime::duration period, int hopProcessor = -1)
+        : m_relay(hops, hopProcessor), m_bytes(std::move(bytes)), m_period(period)
     {
         if (!m_relay.IsReady()) return;
         m_thread = std::thread([this] { Run(); });
