@@ -20,7 +20,10 @@
 // And the whole way, from the simulated controller sending a cycle through
 // the worker, the command side and the server to the decoded cycle at the
 // client, at 100 and 1000 cycles a second, beside a relay of two hops that
-// forwards the frame's bytes at the same pace in the same run; the target is
+// forwards the frame's bytes at the same pace in the same run, each frame
+// sent at its time whether the last one arrived or not, as the controller
+// sends its cycles (so that a stall delays every frame sent meanwhile on
+// both sides, not only the one under way); the target is
 // three times the relay's 99th percentile, both taken as above. The controller starts the clock
 // before the cycle's first byte is written, as the relay does before its
 // write; the client stops it when the frame is read, as the relay's reader
@@ -219,7 +222,9 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
         SetDebugOutput(previous);
         return state.SkipWithError("the measurement did not reach the client");
     }
-    vornbench::PacedRelay relay(2, bytes, std::chrono::microseconds(1000000 / perSecond), kForwardProcessor);
+    // Sending on the clock, as the controller does.
+    vornbench::PacedRelay relay(2, bytes, std::chrono::microseconds(1000000 / perSecond), kForwardProcessor,
+                                vornbench::PacedRelay::Sending::kOnTheClock);
     std::vector<double> oursUs;
     for (auto _ : state) {
         for (int i = 0; running && i < samples; ++i) {
