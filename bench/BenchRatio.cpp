@@ -102,6 +102,15 @@ std::string Spread(const std::vector<double>& values)
     return text;
 }
 
+// A side's percentile (share) of a pair: over every sample, or for a pair
+// taken by repetitions the 25th percentile of each repetition's (field).
+double Estimate(const LatencySamples& samples, const std::vector<double>& pooled, double share,
+                double RepetitionPercentiles::*field)
+{
+    return samples.byRepetition ? Percentile(RepetitionValues(samples, field), kEstimatorShare)
+                                : Percentile(pooled, share);
+}
+
 // A pair taken by repetitions: every repetition's percentiles, then the
 // spread of each side's 99th percentiles and the percentiles over every
 // sample, which no target judges.
@@ -126,15 +135,10 @@ void PrintLatencies()
 {
     for (const auto& [name, samples] : Latencies()) {
         if (samples.ours.empty() || samples.relay.empty()) continue;
-        const auto estimate = [&samples](const std::vector<double>& pooled, double share,
-                                         double RepetitionPercentiles::*field) {
-            return samples.byRepetition ? Percentile(RepetitionValues(samples, field), kEstimatorShare)
-                                        : Percentile(pooled, share);
-        };
-        const double oursP50 = estimate(samples.ours, 0.50, &RepetitionPercentiles::oursP50);
-        const double oursP99 = estimate(samples.ours, 0.99, &RepetitionPercentiles::oursP99);
-        const double relayP50 = estimate(samples.relay, 0.50, &RepetitionPercentiles::relayP50);
-        const double relayP99 = estimate(samples.relay, 0.99, &RepetitionPercentiles::relayP99);
+        const double oursP50 = Estimate(samples, samples.ours, 0.50, &RepetitionPercentiles::oursP50);
+        const double oursP99 = Estimate(samples, samples.ours, 0.99, &RepetitionPercentiles::oursP99);
+        const double relayP50 = Estimate(samples, samples.relay, 0.50, &RepetitionPercentiles::relayP50);
+        const double relayP99 = Estimate(samples, samples.relay, 0.99, &RepetitionPercentiles::relayP99);
         const double targetP50 = samples.factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
         std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
