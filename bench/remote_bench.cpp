@@ -23,11 +23,11 @@
 // forwards the frame's bytes at the same pace in the same run, each frame
 // sent at its time whether the last one arrived or not, as the controller
 // sends its cycles (so that a stall delays every frame sent meanwhile on
-// both sides, not only the one under way); the target is
-// three times the relay's 99th percentile, both taken as above. The controller starts the clock
-// before the cycle's first byte is written, as the relay does before its
-// write; the client stops it when the frame is read, as the relay's reader
-// does when the last byte is.
+// both sides, not only the one under way); the target is three times the
+// relay's 99th percentile, both taken as above. The controller starts the
+// clock before the cycle's first byte is written, as the relay does before
+// its write; the client stops it when the frame is read, as the relay's
+// reader does when the last byte is.
 //
 // Beside them, the heap allocations (every operator new and every malloc) of
 // the command processor's thread, through the real VornCommandProcessor and
