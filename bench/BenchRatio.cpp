@@ -37,13 +37,24 @@ std::vector<std::string>& Figures()
     return figures;
 }
 
+// One repetition's percentiles of both sides of a latency pair (µs).
+struct RepetitionPercentiles {
+    double oursP50 = 0;
+    double oursP99 = 0;
+    double relayP50 = 0;
+    double relayP99 = 0;
+};
+
 // Every repetition's samples of a latency pair, by name.
 struct LatencySamples {
     std::vector<double> ours;
     std::vector<double> relay;
+    // With byRepetition: each repetition's percentiles, in the order they ran.
+    std::vector<RepetitionPercentiles> repetitions;
     double factor = 1;
     double allowanceUs = 0;
     bool withMedianRatio = false;
+    bool byRepetition = false;
 };
 
 std::map<std::string, LatencySamples>& Latencies()
@@ -70,15 +81,67 @@ std::string FigureLine(const std::string& name, double value, const char* op, do
     return line;
 }
 
-// The percentiles over all samples of each pair, after the run.
+// The percentile of each side's repetitions that a latency pair taken by
+// repetitions compares (see BenchRatio.h).
+constexpr double kRepetitionShare = 0.25;
+
+// One field of every repetition's percentiles.
+std::vector<double> RepetitionValues(const LatencySamples& samples, double RepetitionPercentiles::*field)
+{
+    std::vector<double> values;
+    values.reserve(samples.repetitions.size());
+    for (const RepetitionPercentiles& repetition : samples.repetitions) values.push_back(repetition.*field);
+    return values;
+}
+
+// The fastest, 25th percentile, median, 75th percentile and worst of a
+// side's repetitions (or of the rounds' ratios) and their number.
+std::string Spread(const std::vector<double>& values)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "min %.4g p25 %.4g p50 %.4g p75 %.4g worst %.4g n %zu", Percentile(values, 0),
+                  Percentile(values, 0.25), Percentile(values, 0.5), Percentile(values, 0.75), Percentile(values, 1),
+                  values.size());
+    return text;
+}
+
+// A side's percentile (share) of a pair: over every sample, or for a pair
+// taken by repetitions the 25th percentile of each repetition's (field).
+double Estimate(const LatencySamples& samples, const std::vector<double>& pooled, double share,
+                double RepetitionPercentiles::*field)
+{
+    return samples.byRepetition ? Percentile(RepetitionValues(samples, field), kRepetitionShare)
+                                : Percentile(pooled, share);
+}
+
+// A pair taken by repetitions: every repetition's percentiles, then the
+// spread of each side's 99th percentiles and the percentiles over every
+// sample, which no target judges.
+void PrintRepetitions(const std::string& name, const LatencySamples& samples)
+{
+    for (size_t i = 0; i < samples.repetitions.size(); ++i) {
+        const RepetitionPercentiles& r = samples.repetitions[i];
+        std::printf("repetition %s %zu ours p50 %.1f p99 %.1f relay p50 %.1f p99 %.1f\n", name.c_str(), i, r.oursP50,
+                    r.oursP99, r.relayP50, r.relayP99);
+    }
+    std::printf("spread %s/p99 ours %s relay %s\n", name.c_str(),
+                Spread(RepetitionValues(samples, &RepetitionPercentiles::oursP99)).c_str(),
+                Spread(RepetitionValues(samples, &RepetitionPercentiles::relayP99)).c_str());
+    std::printf("pooled %s ours p50 %.1f p99 %.1f relay p50 %.1f p99 %.1f\n", name.c_str(),
+                Percentile(samples.ours, 0.50), Percentile(samples.ours, 0.99), Percentile(samples.relay, 0.50),
+                Percentile(samples.relay, 0.99));
+}
+
+// The percentiles of each pair, after the run: over all samples, or for a
+// pair taken by repetitions the 25th percentile of each repetition's.
 void PrintLatencies()
 {
     for (const auto& [name, samples] : Latencies()) {
         if (samples.ours.empty() || samples.relay.empty()) continue;
-        const double oursP50 = Percentile(samples.ours, 0.50);
-        const double oursP99 = Percentile(samples.ours, 0.99);
-        const double relayP50 = Percentile(samples.relay, 0.50);
-        const double relayP99 = Percentile(samples.relay, 0.99);
+        const double oursP50 = Estimate(samples, samples.ours, 0.50, &RepetitionPercentiles::oursP50);
+        const double oursP99 = Estimate(samples, samples.ours, 0.99, &RepetitionPercentiles::oursP99);
+        const double relayP50 = Estimate(samples, samples.relay, 0.50, &RepetitionPercentiles::relayP50);
+        const double relayP99 = Estimate(samples, samples.relay, 0.99, &RepetitionPercentiles::relayP99);
         const double targetP50 = samples.factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
         std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
@@ -107,6 +170,7 @@ void PrintLatencies()
         if (relayP99 > 0) {
             std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / relayP99, targetP99 / relayP99);
         }
+        if (samples.byRepetition) PrintRepetitions(name, samples);
     }
     for (const auto& [name, ratio] : WorstRatios()) {
         std::printf("ratio %s %.3f target <= %g\n", name.c_str(), ratio.value, ratio.target);
@@ -191,17 +255,6 @@ private:
     static double TimePerIteration(const Run& run)
     {
         return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
-    }
-
-    // The fastest, 25th percentile, median, 75th percentile and worst of a
-    // side's repetitions (or of the rounds' ratios) and their number.
-    static std::string Spread(const std::vector<double>& values)
-    {
-        char text[200];
-        std::snprintf(text, sizeof text, "min %.4g p25 %.4g p50 %.4g p75 %.4g worst %.4g n %zu",
-                      Percentile(values, 0), Percentile(values, 0.25), Percentile(values, 0.5),
-                      Percentile(values, 0.75), Percentile(values, 1), values.size());
-        return text;
     }
 
     const size_t m_widest;
@@ -304,8 +357,10 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
         Figures().push_back(text);
 }
 
-void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
-                       const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
+namespace {
+
+LatencySamples& AddSamples(const std::string& name, const std::vector<double>& oursUs,
+                           const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
 {
     LatencySamples& samples = Latencies()[name];
     samples.ours.insert(samples.ours.end(), oursUs.begin(), oursUs.end());
@@ -313,6 +368,25 @@ void AddLatencySamples(const std::string& name, const std::vector<double>& oursU
     samples.factor = factor;
     samples.allowanceUs = allowanceUs;
     samples.withMedianRatio = withMedianRatio;
+    return samples;
+}
+
+}  // namespace
+
+void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
+                       const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
+{
+    static_cast<void>(AddSamples(name, oursUs, relayUs, factor, allowanceUs, withMedianRatio));
+}
+
+void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
+                          const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
+{
+    if (oursUs.empty() || relayUs.empty()) return;
+    LatencySamples& samples = AddSamples(name, oursUs, relayUs, factor, allowanceUs, withMedianRatio);
+    samples.byRepetition = true;
+    samples.repetitions.push_back(RepetitionPercentiles{Percentile(oursUs, 0.50), Percentile(oursUs, 0.99),
+                                                        Percentile(relayUs, 0.50), Percentile(relayUs, 0.99)});
 }
 
 void AddWorstRatio(const std::string& name, double value, double target)

@@ -48,6 +48,19 @@ void AddLatencySamples(const std::string& name, const std::vector<double>& oursU
                        const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
                        bool withMedianRatio = false);
 
+// As AddLatencySamples, for a pair whose every call is one repetition with
+// enough samples of each side (a hundred and more), taken in turns: the
+// figures and the ratio lines compare, side by side, the 25th percentile
+// over the repetitions of each side's 50th and 99th percentile in each
+// repetition. A slow phase of the machine (builds on the same processors)
+// only ever lengthens the samples it meets, and a repetition it met raises
+// both sides' percentiles; the calmer repetitions give the code's own tail.
+// Every repetition's percentiles are printed, and a spread line and the
+// percentiles over every sample of every repetition follow the ratio.
+void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
+                          const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
+                          bool withMedianRatio = false);
+
 // Reports a value without an anchor that several repetitions measure as one
 // ratio line after the run ("ratio <name> <value> target <= <target>"), with
 // the largest value any repetition gave: the worst repetition counts, not

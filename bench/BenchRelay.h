@@ -8,6 +8,11 @@
 //   if (!relay.IsReady()) ...
 //   const auto took = relay.Forward(bytes);          // nullopt: they did not come through
 //
+// A benchmark that places the threads of the path it compares (see
+// PinnedToProcessor) places the hops' threads alike: LoopbackRelay(1, 1)
+// runs its hop on the second processor of the benchmark's set, as the
+// path's forwarding thread; the writer and reader run where their caller does.
+//
 // A path that runs at its own pace (a controller's cycles) has the relay beside
 // it at the same pace, on a thread of its own, so that neither delays the other:
 //
@@ -23,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,7 +53,9 @@ inline double Microseconds(SteadyTime::duration d)
 
 class LoopbackRelay {
 public:
-    explicit LoopbackRelay(int hops = 1)
+    // hopProcessor: the processor each hop's thread runs on (as
+    // PinnedToProcessor counts them); negative: wherever the system puts it.
+    explicit LoopbackRelay(int hops = 1, int hopProcessor = -1)
     {
         // Connection i: m_outer[i] its connecting end, m_inner[i] its accepted end.
         const int connections = hops + 1;
@@ -67,19 +75,16 @@ public:
         for (size_t hop = 0; hop + 1 < m_outer.size(); ++hop) {
             const int from = m_inner[hop].Get();
             const int to = m_outer[hop + 1].Get();
-            m_threads.emplace_back([from, to] { Copy(from, to); });
+            m_threads.emplace_back([from, to, hopProcessor] {
+                const PinnedToProcessor placed(hopProcessor);
+                Copy(from, to);
+            });
         }
         m_ready = true;
     }
     ~LoopbackRelay()
     {
-        // Every connection shut, so that each hop's read returns.
-        for (UniqueFd& fd : m_outer) {
-            if (fd) ::shutdown(fd.Get(), SHUT_RDWR);
-        }
-        for (UniqueFd& fd : m_inner) {
-            if (fd) ::shutdown(fd.Get(), SHUT_RDWR);
-        }
+        Shut();
         for (std::thread& thread : m_threads) thread.join();
     }
     LoopbackRelay(const LoopbackRelay&) = delete;
@@ -105,6 +110,41 @@ public:
             if (!Drain(true)) return std::nullopt;
         }
         return SteadyTime::now() - start;
+    }
+
+    // For a writer and a reader on threads of their own (each alone at its
+    // end): writes all the bytes on the first connection, waiting while the
+    // connection is full; false when it failed.
+    bool Write(const std::string& bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t now = ::write(m_outer.front().Get(), bytes.data() + sent, bytes.size() - sent);
+            if (now <= 0) return false;
+            sent += static_cast<size_t>(now);
+        }
+        return true;
+    }
+    // Reads what arrived on the last connection into the relay's buffer, at
+    // most waitMs long: the byte count, 0 when none came, -1 when the
+    // connection failed or closed.
+    ssize_t Read(int waitMs)
+    {
+        pollfd p{ReaderFd(), POLLIN, 0};
+        const int ready = ::poll(&p, 1, waitMs);
+        if (ready <= 0) return ready;
+        const ssize_t got = ::read(ReaderFd(), m_buffer.data(), m_buffer.size());
+        return got > 0 ? got : -1;
+    }
+    // Shuts every connection, so that each hop's read and a waiting write return.
+    void Shut()
+    {
+        for (UniqueFd& fd : m_outer) {
+            if (fd) ::shutdown(fd.Get(), SHUT_RDWR);
+        }
+        for (UniqueFd& fd : m_inner) {
+            if (fd) ::shutdown(fd.Get(), SHUT_RDWR);
+        }
     }
 
 private:
@@ -150,11 +190,31 @@ private:
 // construction until Stop, keeping the time of every forward.
 class PacedRelay {
 public:
-    PacedRelay(int hops, std::string bytes, SteadyTime::duration period)
-        : m_relay(hops), m_bytes(std::move(bytes)), m_period(period)
+    enum class Sending {
+        // Each forward waits for the last one's bytes to arrive.
+        kAfterArrival,
+        // A writer sends each frame at its time whether the last one arrived
+        // or not, and a reader times each frame as its last byte comes, as a
+        // controller sends its cycles and a client reads them: a stall on the
+        // way delays every frame sent meanwhile, not only the one under way.
+        // A writer more than 100 ms behind its times goes on from now, as the
+        // simulated controller does.
+        kOnTheClock,
+    };
+
+    // The forwarding threads (the writer and the reader) run where their
+    // maker runs; the hops as LoopbackRelay's.
+    PacedRelay(int hops, std::string bytes, SteadyTime::duration period, int hopProcessor = -1,
+               Sending sending = Sending::kAfterArrival)
+        : m_relay(hops, hopProcessor), m_bytes(std::move(bytes)), m_period(period)
     {
-        if (!m_relay.IsReady()) return;
-        m_thread = std::thread([this] { Run(); });
+        if (!m_relay.IsReady() || m_bytes.empty()) return;
+        if (sending == Sending::kAfterArrival) {
+            m_thread = std::thread([this] { Run(); });
+            return;
+        }
+        m_reader = std::thread([this] { ReadOnTheClock(); });
+        m_thread = std::thread([this] { WriteOnTheClock(); });
     }
     ~PacedRelay() { Stop(); }
     PacedRelay(const PacedRelay&) = delete;
@@ -178,6 +238,8 @@ public:
     {
         m_running = false;
         if (m_thread.joinable()) m_thread.join();
+        m_written = true;   // the reader takes what is on the way and ends
+        if (m_reader.joinable()) m_reader.join();
         return m_failed ? std::vector<double>{} : m_samples;
     }
 
@@ -198,13 +260,67 @@ private:
         }
     }
 
+    void WriteOnTheClock()
+    {
+        SteadyTime::time_point next = SteadyTime::now();
+        while (m_running && !m_failed) {
+            {
+                const std::lock_guard<std::mutex> lock(m_stampsMutex);
+                m_stamps.push_back(SteadyTime::now());
+            }
+            if (!m_relay.Write(m_bytes)) {
+                m_failed = true;
+                return;
+            }
+            next += m_period;
+            if (next < SteadyTime::now() - std::chrono::milliseconds(100)) next = SteadyTime::now();
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    // Ends once every frame written arrived after the writer stopped, or no
+    // byte came for five seconds (a failure).
+    void ReadOnTheClock()
+    {
+        const size_t frameSize = m_bytes.size();
+        size_t arrived = 0;   // bytes of the frame under way
+        size_t timed = 0;     // frames arrived
+        SteadyTime::time_point lastByte = SteadyTime::now();
+        for (;;) {
+            const ssize_t got = m_relay.Read(20);
+            const SteadyTime::time_point now = SteadyTime::now();
+            if (got < 0 || now - lastByte > kSampleWait) {
+                m_failed = true;
+                m_relay.Shut();   // a writer waiting for room gives up
+                return;
+            }
+            if (got > 0) lastByte = now;
+            arrived += static_cast<size_t>(got);
+            const std::lock_guard<std::mutex> lock(m_stampsMutex);
+            for (; arrived >= frameSize && timed < m_stamps.size(); ++timed) {
+                arrived -= frameSize;
+                m_samples.push_back(Microseconds(now - m_stamps[timed]));
+                ++m_forwards;
+            }
+            if (m_written && timed == m_stamps.size()) return;
+            if (got == 0 && timed == m_stamps.size()) lastByte = now;   // nothing on the way
+        }
+    }
+
+    static constexpr auto kSampleWait = std::chrono::seconds(5);
+
     LoopbackRelay m_relay;
     const std::string m_bytes;
     const SteadyTime::duration m_period;
     std::atomic<bool> m_running{true};
-    std::vector<double> m_samples;   // the thread's until it is joined
+    std::atomic<bool> m_written{false};   // kOnTheClock: the writer ended
+    std::mutex m_stampsMutex;
+    // kOnTheClock: when each frame's first byte was written, under m_stampsMutex.
+    std::vector<SteadyTime::time_point> m_stamps;
+    std::vector<double> m_samples;   // the timing thread's until it is joined
     std::atomic<size_t> m_forwards{0};   // m_samples's size, for other threads
     std::atomic<bool> m_failed{false};
+    std::thread m_reader;
     std::thread m_thread;
 };
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
 #include "bench/BenchWorker.h"
 #include "command/CommandRegistration.h"
@@ -52,14 +53,17 @@ inline constexpr auto kSampleDeadline = std::chrono::seconds(5);
 // settings, when given) outlive it. A benchmark that counts allocations
 // (bench/BenchAllocations.h) hands in its ThreadAllocationCount, and the
 // processor's thread counts its own while CountAllocations is on: every pass
-// of the processor, whatever it did.
+// of the processor, whatever it did. A benchmark that places its threads
+// (PinnedToProcessor) names the processor the processor's thread runs on.
 class ServedCommandSide {
 public:
     using ThreadCounter = long (*)();
 
     // admit false: no client is admitted here; clients of their own come and go.
+    // processor: where the processor's thread runs (as PinnedToProcessor
+    // counts); negative: wherever the system puts it.
     ServedCommandSide(VornWorkerCommandBoundary& boundary, VornAppSettings* appSettings,
-                      ThreadCounter threadCounter = nullptr, bool admit = true)
+                      ThreadCounter threadCounter = nullptr, bool admit = true, int processor = -1)
         : m_commandReservation(vornsim::DoubleConnectionConnector::ReservePort(m_commandPort)),
           m_dataReservation(vornsim::DoubleConnectionConnector::ReservePort(m_dataPort)),
           m_boundary(boundary),
@@ -73,7 +77,8 @@ public:
         m_processor = std::make_unique<VornCommandProcessor>(
             std::make_unique<VornTCPServer>(remotetest::LoopbackServerOptions(m_commandPort, m_dataPort, {})),
             std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, appSettings, operations);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, processor] {
+            const PinnedToProcessor placed(processor);
             while (m_running) {
                 const bool counting = m_counting.load();
                 const long before = m_threadCounter != nullptr ? m_threadCounter() : 0;
@@ -195,7 +200,9 @@ inline bool StartMeasurementAs(RemoteControlClient& client, uint16_t requestNumb
 // server, and the client, which selects the camera and the probe, subscribes
 // to the probe's own frames (group 2) and starts. The controller notes when
 // it sends each cycle (before its first byte is written); the client notes
-// when the cycle's frame is read.
+// when the cycle's frame is read. With a forwarding processor, the worker's
+// and the processor's threads run there, and the controller's threads where
+// the maker runs.
 class MeasurementEndToEnd : public WorkerSurroundings {
 public:
     enum class Client {
@@ -203,7 +210,7 @@ public:
         kNone,        // the program idle, for clients of their own
     };
 
-    explicit MeasurementEndToEnd(int perSecond, Client client = Client::kMeasuring)
+    explicit MeasurementEndToEnd(int perSecond, Client client = Client::kMeasuring, int forwardProcessor = -1)
     {
         RegisterWorkerLibrary();
         vornsim::ControllerServiceScenario scenario;
@@ -220,8 +227,10 @@ public:
 
         m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
         if (!vornbench::CycleUntilIdle(*m_worker)) return;
-        m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings, nullptr, client == Client::kMeasuring);
-        m_workerThread = std::thread([this] {
+        m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings, nullptr, client == Client::kMeasuring,
+                                                     forwardProcessor);
+        m_workerThread = std::thread([this, forwardProcessor] {
+            const PinnedToProcessor placed(forwardProcessor);
             while (m_running) {
                 BestEffort(m_worker->Go());   // its failures reach the client as errors
                 m_worker->PauseBetweenCycles(2);

@@ -5,18 +5,29 @@
 // (a thread that reads them from one loopback connection and writes them to
 // another, the least any forwarding can cost). Blocks of 1, 10, 100 and 623
 // 6D values at 100 and 1000 blocks a second; ours and the relay alternate
-// sample by sample, and the 50th and 99th percentiles over every
-// repetition's samples are reported in microseconds, with twice the relay's
-// as the target.
+// sample by sample, each going first in every other sample (the first after
+// the pause meets cold caches and a waking processor), and each side's 50th
+// and 99th percentiles of every repetition are reported in microseconds; the
+// 25th percentile of those over the repetitions is compared, with twice the
+// relay's as the target.
+//
+// Both sides place their threads alike on the two first processors of the
+// benchmark's set: the client, which pushes the block or writes the relay's
+// first byte and reads the frame, on the first; the forwarding threads (the
+// command processor's, the relay's hops; the worker's, end to end) on the
+// second; the simulated controller's where the client runs.
 //
 // And the whole way, from the simulated controller sending a cycle through
 // the worker, the command side and the server to the decoded cycle at the
 // client, at 100 and 1000 cycles a second, beside a relay of two hops that
-// forwards the frame's bytes at the same pace in the same run; the target is
-// three times the relay's 99th percentile. The controller starts the clock
-// before the cycle's first byte is written, as the relay does before its
-// write; the client stops it when the frame is read, as the relay's reader
-// does when the last byte is.
+// forwards the frame's bytes at the same pace in the same run, each frame
+// sent at its time whether the last one arrived or not, as the controller
+// sends its cycles (so that a stall delays every frame sent meanwhile on
+// both sides, not only the one under way); the target is three times the
+// relay's 99th percentile, both taken as above. The controller starts the
+// clock before the cycle's first byte is written, as the relay does before
+// its write; the client stops it when the frame is read, as the relay's
+// reader does when the last byte is.
 //
 // Beside them, the heap allocations (every operator new and every malloc) of
 // the command processor's thread, through the real VornCommandProcessor and
@@ -70,12 +81,18 @@ using vornbench::ServedCommandSide;
 using vornbench::SteadyTime;
 using vornsim::RemoteControlClient;
 
+// Where each side's threads run (see the top).
+constexpr int kClientProcessor = 0;
+constexpr int kForwardProcessor = 1;
+
 // The server alone, with blocks pushed into the boundary by hand and the
 // client subscribed to group 0.
 class ServerUnderLoad {
 public:
-    // The processor's thread counts its allocations with ThreadAllocationCount.
-    ServerUnderLoad() : m_side(m_boundary, nullptr, &vornbench::ThreadAllocationCount)
+    // The processor's thread counts its allocations with ThreadAllocationCount
+    // and runs on the given processor (negative: wherever the system puts it).
+    explicit ServerUnderLoad(int processor = -1)
+        : m_side(m_boundary, nullptr, &vornbench::ThreadAllocationCount, true, processor)
     {
         m_ready = m_side.IsAdmitted() &&
                   m_side.Replied(m_side.Client().SendSubscribe(0, 1), RemoteControlClient::kServerAcknowledgement);
@@ -123,10 +140,11 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const int perSecond = static_cast<int>(state.range(1));
-    const int samples = perSecond >= 1000 ? 400 : 150;
+    const int samples = perSecond >= 1000 ? 1000 : 300;
     const auto period = std::chrono::microseconds(1000000 / perSecond);
-    ServerUnderLoad server;
-    vornbench::LoopbackRelay relay;
+    const vornbench::PinnedToProcessor placed(kClientProcessor);
+    ServerUnderLoad server(kForwardProcessor);
+    vornbench::LoopbackRelay relay(1, kForwardProcessor);
     if (!server.IsReady() || !relay.IsReady()) return state.SkipWithError("no loopback connections");
     std::vector<double> oursUs;
     std::vector<double> rawUs;
@@ -136,16 +154,23 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
         SteadyTime::time_point next = SteadyTime::now();
         for (int i = 0; i < samples; ++i) {
             next += period;
-            const auto ours = server.Forward(count, bytes);
-            const auto raw = relay.Forward(bytes);
+            std::optional<SteadyTime::duration> ours;
+            std::optional<SteadyTime::duration> raw;
+            if (i % 2 == 0) {
+                ours = server.Forward(count, bytes);
+                raw = relay.Forward(bytes);
+            } else {
+                raw = relay.Forward(bytes);
+                ours = server.Forward(count, bytes);
+            }
             if (!ours || !raw) return state.SkipWithError("a block did not arrive");
             oursUs.push_back(Microseconds(*ours));
             rawUs.push_back(Microseconds(*raw));
             std::this_thread::sleep_until(next);
         }
     }
-    vornbench::AddLatencySamples("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond), oursUs,
-                                 rawUs, 2);
+    vornbench::AddLatencyRepetition("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond),
+                                    oursUs, rawUs, 2);
 }
 
 // The processor's thread's allocations per block forwarded, once as many
@@ -185,8 +210,9 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
     const int perSecond = static_cast<int>(state.range(0));
     const int samples = perSecond >= 1000 ? 2000 : 300;
     const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    const vornbench::PinnedToProcessor placed(kClientProcessor);
     std::optional<MeasurementEndToEnd> measurement;
-    measurement.emplace(perSecond);
+    measurement.emplace(perSecond, MeasurementEndToEnd::Client::kMeasuring, kForwardProcessor);
     std::string bytes;
     // The first frames, past the start, and the bytes the relay carries.
     bool running = measurement->IsReady();
@@ -196,7 +222,9 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
         SetDebugOutput(previous);
         return state.SkipWithError("the measurement did not reach the client");
     }
-    vornbench::PacedRelay relay(2, bytes, std::chrono::microseconds(1000000 / perSecond));
+    // Sending on the clock, as the controller does.
+    vornbench::PacedRelay relay(2, bytes, std::chrono::microseconds(1000000 / perSecond), kForwardProcessor,
+                                vornbench::PacedRelay::Sending::kOnTheClock);
     std::vector<double> oursUs;
     for (auto _ : state) {
         for (int i = 0; running && i < samples; ++i) {
@@ -210,7 +238,7 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
     SetDebugOutput(previous);
     if (!running || !relay.IsReady() || rawUs.empty()) return state.SkipWithError("a frame did not arrive");
 
-    vornbench::AddLatencySamples("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
+    vornbench::AddLatencyRepetition("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
 }
 
 }  // namespace
