@@ -47,7 +47,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The end of the word that starts at start: the first separator or "#", or
 // the end of the text.
-size_t WordEnd(std::string_view text, size_t start)
+[[gnu::always_inline]] inline size_t WordEnd(std::string_view text, size_t start)
 {
     size_t end = start;
     while (end < text.size() && (ClassOf(text[end]) & (kSeparatorByte | kCommentByte)) == 0) ++end;
@@ -56,7 +56,7 @@ size_t WordEnd(std::string_view text, size_t start)
 
 // SkipSeparators without quotes: the separators are passed here, a comment
 // by SkipSeparators.
-size_t NextWordStart(std::string_view text, size_t pos)
+[[gnu::always_inline]] inline size_t NextWordStart(std::string_view text, size_t pos)
 {
     if (pos == kLost) return kLost;
     while (pos < text.size() && ClassOf(text[pos]) == kSeparatorByte) ++pos;
@@ -115,7 +115,7 @@ bool ParseFloat(const char* at, const char* end, float& value, const char*& stop
     return true;
 }
 
-bool ParseInt32(const char* at, const char* end, int32_t& value, const char*& stop)
+[[gnu::always_inline]] inline bool ParseInt32(const char* at, const char* end, int32_t& value, const char*& stop)
 {
     stop = at;
     const char* digit = at;
@@ -151,7 +151,7 @@ bool ConvertInt32(std::string_view word, int32_t& value)
 // left; otherwise true, with converted telling whether the word starts with
 // a number. The cursor moves after the word, as ReadWord moves it.
 template <class T, class Parse>
-bool ReadNumberWord(Cursor& cursor, T& value, bool& converted, Parse parse)
+[[gnu::always_inline]] inline bool ReadNumberWord(Cursor& cursor, T& value, bool& converted, Parse parse)
 {
     const std::string_view text = cursor.text;
     const size_t start = NextWordStart(text, cursor.pos);
@@ -587,7 +587,13 @@ bool ReadVector(Cursor& cursor, Float3& vector)
 
 std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor)
 {
-    return ReadElements<MFInt32>(cursor, [](Cursor& at, int32_t& value) { return ReadInt32(at, value); }, 1);
+    return ReadElements<MFInt32>(
+        cursor,
+        [](Cursor& at, int32_t& value) {
+            bool converted = false;
+            return ReadNumberWord(at, value, converted, ParseInt32) && converted;
+        },
+        1);
 }
 
 std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor)
