@@ -1,71 +1,168 @@
 #include "viewer_control/VRMLTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
+#include <sys/mman.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VRML {
 namespace {
 
-bool IsSeparator(char c)
+// The pages of a list's room are made at once from this size on.
+constexpr size_t kPreparedRoomBytes = size_t{64} << 10;
+constexpr uintptr_t kPageBytes = 4096;
+
+// The class of each byte of a scene text, looked up once a byte: a word's
+// byte (0), a separator (white space, ",", ";", braces and brackets), the "#"
+// that starts a comment, or the '"' of a quoted stretch (a word's byte where
+// words are read).
+constexpr uint8_t kSeparatorByte = 1;
+constexpr uint8_t kCommentByte = 2;
+constexpr uint8_t kQuoteByte = 4;
+
+constexpr std::array<uint8_t, 256> MakeByteClasses()
 {
-    switch (c) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-    case ',': case ';': case '[': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
-    }
+    std::array<uint8_t, 256> classes{};
+    for (const char c : std::string_view(" \t\n\v\f\r,;[]{}")) classes[static_cast<unsigned char>(c)] = kSeparatorByte;
+    classes[static_cast<unsigned char>('#')] = kCommentByte;
+    classes[static_cast<unsigned char>('"')] = kQuoteByte;
+    return classes;
 }
+
+constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
+
+uint8_t ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
+bool IsSeparator(char c) { return ClassOf(c) == kSeparatorByte; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The characters that end a word: the separators and "#".
-constexpr std::string_view kWordEnds{" \t\n\v\f\r,;[]{}#"};
-
-// The unsigned part of a number word after its optional sign, or empty when
-// the word does not start with one (as scanf's %f and %d see it: decimal only,
-// no "inf", "nan" or hexadecimal).
-std::string_view AfterSign(std::string_view word, bool& negative)
+// The end of the word that starts at start: the first separator or "#", or
+// the end of the text.
+[[gnu::always_inline]] inline size_t WordEnd(std::string_view text, size_t start)
 {
-    negative = false;
-    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
-        negative = word[0] == '-';
-        word.remove_prefix(1);
-    }
-    return word;
+    size_t end = start;
+    while (end < text.size() && (ClassOf(text[end]) & (kSeparatorByte | kCommentByte)) == 0) ++end;
+    return end;
 }
 
-// The longest leading decimal floating-point number of the word.
-bool ConvertFloat(std::string_view word, float& value)
+// SkipSeparators without quotes: the separators are passed here, a comment
+// by SkipSeparators.
+[[gnu::always_inline]] inline size_t NextWordStart(std::string_view text, size_t pos)
 {
-    bool negative = false;
-    const std::string_view digits = AfterSign(word, negative);
-    const bool startsNumber = !digits.empty() && (IsDigit(digits[0]) ||
-                                                  (digits[0] == '.' && digits.size() > 1 && IsDigit(digits[1])));
+    if (pos == kLost) return kLost;
+    while (pos < text.size() && ClassOf(text[pos]) == kSeparatorByte) ++pos;
+    if (pos >= text.size()) return kLost;
+    return ClassOf(text[pos]) == kCommentByte ? SkipSeparators(text, pos) : pos;
+}
+
+// The longest leading decimal number of the text from at (before end), as
+// scanf's %f and %d see it: an optional sign, then decimal digits only (no
+// "inf", "nan" or hexadecimal; a float may start with ".5"). true with the
+// value when there is one; stop is where its characters end (at when there is
+// none). The characters that end a word are never part of a number, so the
+// number of a word is the same read from the word or from the whole text.
+bool ParseFloat(const char* at, const char* end, float& value, const char*& stop)
+{
+    stop = at;
+    const char* digits = at;
+    const bool negative = digits < end && *digits == '-';
+    if (digits < end && (*digits == '+' || *digits == '-')) ++digits;
+    const bool startsNumber =
+        digits < end && (IsDigit(*digits) || (*digits == '.' && digits + 1 < end && IsDigit(digits[1])));
     if (!startsNumber) return false;
+    // Most numbers of a scene are plain decimals of a few digits ("0.560000"):
+    // below 10^15 and without exponent, digits over a power of ten are both
+    // exact doubles, and their quotient is the correctly rounded value that
+    // from_chars gives too. Every other number is read by from_chars.
+    static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kPlainDigits = 15;
+    uint64_t mantissa = 0;
+    int digitCount = 0;
+    int fractionDigits = 0;
+    const auto digitsFrom = [&](const char* from) {
+        const char* to = from;
+        for (; to < end && IsDigit(*to); ++to) mantissa = mantissa * 10 + static_cast<uint64_t>(*to - '0');
+        digitCount += static_cast<int>(to - from);
+        return to;
+    };
+    const char* scan = digitsFrom(digits);
+    if (scan < end && *scan == '.') {
+        const char* const fraction = scan + 1;
+        scan = digitsFrom(fraction);
+        fractionDigits = static_cast<int>(scan - fraction);
+    }
     double parsed = 0.0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
-                                        std::chars_format::general);
-    // A value beyond the float range is refused rather than made infinite.
-    if (result.ec != std::errc() || std::fabs(parsed) > std::numeric_limits<float>::max()) return false;
+    if (digitCount <= kPlainDigits && (scan == end || (*scan != 'e' && *scan != 'E'))) {
+        parsed = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+        stop = scan;
+    } else {
+        const auto result = std::from_chars(digits, end, parsed, std::chars_format::general);
+        stop = result.ptr;
+        // A value beyond the float range is refused rather than made infinite.
+        if (result.ec != std::errc() || std::fabs(parsed) > std::numeric_limits<float>::max()) return false;
+    }
     value = static_cast<float>(negative ? -parsed : parsed);
     return true;
 }
 
+[[gnu::always_inline]] inline bool ParseInt32(const char* at, const char* end, int32_t& value, const char*& stop)
+{
+    stop = at;
+    const char* digit = at;
+    const bool negative = digit < end && *digit == '-';
+    if (digit < end && (*digit == '+' || *digit == '-')) ++digit;
+    if (digit >= end || !IsDigit(*digit)) return false;
+    // All digits are read; once the magnitude passes 2^31 no int32 holds it.
+    constexpr uint64_t kBeyond = uint64_t{1} << 31;
+    uint64_t magnitude = 0;
+    for (; digit < end && IsDigit(*digit); ++digit) {
+        if (magnitude <= kBeyond) magnitude = magnitude * 10 + static_cast<uint64_t>(*digit - '0');
+    }
+    stop = digit;
+    if (magnitude > (negative ? kBeyond : kBeyond - 1)) return false;
+    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    return true;
+}
+
+bool ConvertFloat(std::string_view word, float& value)
+{
+    const char* stop = nullptr;
+    return ParseFloat(word.data(), word.data() + word.size(), value, stop);
+}
+
 bool ConvertInt32(std::string_view word, int32_t& value)
 {
-    bool negative = false;
-    const std::string_view digits = AfterSign(word, negative);
-    if (digits.empty() || !IsDigit(digits[0])) return false;
-    int64_t parsed = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (result.ec != std::errc()) return false;
-    if (negative) parsed = -parsed;
-    if (parsed < std::numeric_limits<int32_t>::min() || parsed > std::numeric_limits<int32_t>::max()) return false;
-    value = static_cast<int32_t>(parsed);
+    const char* stop = nullptr;
+    return ParseInt32(word.data(), word.data() + word.size(), value, stop);
+}
+
+// Reads the next word as a number with parse (ParseFloat, ParseInt32), the
+// digits straight from the text: false with the cursor lost when no word is
+// left; otherwise true, with converted telling whether the word starts with
+// a number. The cursor moves after the word, as ReadWord moves it.
+template <class T, class Parse>
+[[gnu::always_inline]] inline bool ReadNumberWord(Cursor& cursor, T& value, bool& converted, Parse parse)
+{
+    const std::string_view text = cursor.text;
+    const size_t start = NextWordStart(text, cursor.pos);
+    if (start == kLost) {
+        cursor.Lose();
+        return false;
+    }
+    const char* stop = nullptr;
+    converted = parse(text.data() + start, text.data() + text.size(), value, stop);
+    const size_t end = WordEnd(text, static_cast<size_t>(stop - text.data()));
+    cursor.pos = end < text.size() ? end : kLost;
     return true;
 }
 
@@ -75,10 +172,9 @@ bool ReadFloats(Cursor& cursor, float* values, int count, bool& ok)
 {
     ok = true;
     for (int i = 0; i < count; ++i) {
-        if (cursor.IsLost()) return false;
-        std::string_view word;
-        if (!ReadWord(cursor, kNumberWordLimit, word)) return false;
-        if (!ConvertFloat(word, values[i])) ok = false;
+        bool converted = false;
+        if (!ReadNumberWord(cursor, values[i], converted, ParseFloat)) return false;
+        ok = ok && converted;
     }
     return true;
 }
@@ -120,14 +216,14 @@ size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes)
 {
     if (pos == kLost) return kLost;
     while (pos < text.size()) {
-        const char c = text[pos];
-        if (IsSeparator(c)) {
+        const uint8_t byteClass = ClassOf(text[pos]);
+        if (byteClass == kSeparatorByte) {
             ++pos;
-        } else if (c == '#') {
+        } else if (byteClass == kCommentByte) {
             const size_t lineEnd = text.find('\n', pos);
             if (lineEnd == std::string_view::npos) return kLost;
             pos = lineEnd + 1;
-        } else if (passQuotes && c == '"') {
+        } else if (passQuotes && byteClass == kQuoteByte) {
             const size_t close = text.find('"', pos + 1);
             if (close == std::string_view::npos) return kLost;
             pos = close + 1;
@@ -140,13 +236,12 @@ size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes)
 
 bool ReadWord(Cursor& cursor, size_t limit, std::string_view& word)
 {
-    const size_t start = SkipSeparators(cursor.text, cursor.pos);
+    const size_t start = NextWordStart(cursor.text, cursor.pos);
     if (start == kLost) {
         cursor.Lose();
         return false;
     }
-    size_t end = start;
-    while (end < cursor.text.size() && !IsSeparator(cursor.text[end]) && cursor.text[end] != '#') ++end;
+    const size_t end = WordEnd(cursor.text, start);
     word = cursor.text.substr(start, std::min(end - start, limit));
     cursor.pos = end < cursor.text.size() ? end : kLost;
     return true;
@@ -214,16 +309,14 @@ size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
 
 bool ReadFloat(Cursor& cursor, float& value)
 {
-    std::string_view word;
-    if (cursor.IsLost() || !ReadWord(cursor, kNumberWordLimit, word)) return false;
-    return ConvertFloat(word, value);
+    bool converted = false;
+    return ReadNumberWord(cursor, value, converted, ParseFloat) && converted;
 }
 
 bool ReadInt32(Cursor& cursor, int32_t& value)
 {
-    std::string_view word;
-    if (cursor.IsLost() || !ReadWord(cursor, kNumberWordLimit, word)) return false;
-    return ConvertInt32(word, value);
+    bool converted = false;
+    return ReadNumberWord(cursor, value, converted, ParseInt32) && converted;
 }
 
 std::unique_ptr<SFBool> ReadSFBool(Cursor& cursor, std::optional<bool> defaultValue)
@@ -334,7 +427,7 @@ bool ReadListWith(Cursor& cursor, ReadElement&& readElement, StartsElement&& sta
             cursor.Lose();
             return false;
         }
-        const size_t wordEnd = std::min(cursor.text.find_first_of(kWordEnds, first), cursor.text.size());
+        const size_t wordEnd = WordEnd(cursor.text, first);
         cursor.pos = first;
         if (!startsElement(cursor.text.substr(first, wordEnd - first))) return true;
         if (!readElement(cursor)) {
@@ -362,8 +455,9 @@ bool ReadListWith(Cursor& cursor, ReadElement&& readElement, StartsElement&& sta
             cursor.Lose();
             return false;
         }
-        const size_t next = SkipSeparators(cursor.text, cursor.pos);
+        const size_t next = NextWordStart(cursor.text, cursor.pos);
         if (next == kLost || next >= end) break;
+        cursor.pos = next;   // the next element's first word
     }
     cursor.pos = end;
     return true;
@@ -382,6 +476,56 @@ bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
 }
 
 namespace {
+#if defined(__SSE2__)
+// The set bits of a 16-bit value, without the library call that a processor
+// without its own instruction for it makes of std::popcount.
+size_t BitCount16(unsigned bits)
+{
+    bits = bits - ((bits >> 1) & 0x5555u);
+    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+    bits = (bits + (bits >> 4)) & 0x0F0Fu;
+    return (bits + (bits >> 8)) & 0x1Fu;
+}
+
+// Bit i set where byte i of the sixteen at bytes is a separator.
+unsigned SeparatorBits(const char* bytes)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // Tab to carriage return (9 to 13); bytes from 128 on compare as negative.
+    __m128i separators =
+        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(8)), _mm_cmplt_epi8(block, _mm_set1_epi8(14)));
+    for (const char c : {' ', ',', ';', '[', ']', '{', '}'}) {
+        separators = _mm_or_si128(separators, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(separators));
+}
+#endif
+
+// The words of the text: the runs of bytes that are no separators. Sixteen
+// bytes at a time where the processor offers it: a list of megabytes is
+// counted before it is read.
+size_t CountWords(std::string_view text)
+{
+    size_t words = 0;
+    size_t i = 0;
+    bool afterSeparator = true;   // the text starts a word with its first byte
+#if defined(__SSE2__)
+    for (; i + 16 <= text.size(); i += 16) {
+        const unsigned separators = SeparatorBits(text.data() + i);
+        // A word starts at a byte that is no separator and follows one.
+        const unsigned follows = ((separators << 1) | (afterSeparator ? 1u : 0u)) & 0xFFFFu;
+        words += BitCount16(~separators & follows & 0xFFFFu);
+        afterSeparator = (separators & 0x8000u) != 0;
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        const bool separator = IsSeparator(text[i]);
+        words += !separator && afterSeparator ? 1 : 0;
+        afterSeparator = separator;
+    }
+    return words;
+}
+
 // The words between the list's "[" and its matching "]", which bound the
 // list's elements (a last element may read on past the "]"); 0 for a value
 // without brackets. Counted from the text's bytes, never from a number in it.
@@ -391,14 +535,26 @@ size_t CountListWords(const Cursor& cursor)
     const size_t open = ListOpen(cursor);
     const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, open, '[', ']');
     if (end == kLost || end <= open) return 0;
-    size_t words = 0;
-    bool inWord = false;
-    for (size_t i = open + 1; i < end; ++i) {
-        const bool separator = IsSeparator(cursor.text[i]);
-        words += !separator && !inWord ? 1 : 0;
-        inWord = !separator;
+    return CountWords(cursor.text.substr(open + 1, end - open - 1));
+}
+
+// Makes the pages of a large list's room at once, before its elements are
+// written: one call for all of them costs far less than a page fault for
+// each 4 KiB, where a scene of tens of megabytes would spend most of its
+// reading. The room is written whole right after; a hint only.
+void PrepareRoom(void* room, size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    if (bytes < kPreparedRoomBytes) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(room) + kPageBytes - 1) & ~(kPageBytes - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(room) + bytes) & ~(kPageBytes - 1);
+    if (last > first) {
+        static_cast<void>(::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE));
     }
-    return words;
+#else
+    static_cast<void>(room);
+    static_cast<void>(bytes);
+#endif
 }
 
 // A list whose elements readElement(cursor, element) reads one at a time,
@@ -409,6 +565,7 @@ std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement, siz
 {
     auto list = std::make_unique<TList>();
     list->values.reserve((CountListWords(cursor) + wordsPerElement - 1) / wordsPerElement);
+    PrepareRoom(list->values.data(), list->values.capacity() * sizeof(list->values[0]));
     const bool read = ReadListWith(
         cursor,
         [&list, &readElement](Cursor& at) {
@@ -428,10 +585,25 @@ bool ReadVector(Cursor& cursor, Float3& vector)
 }
 }  // namespace
 
-std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor) { return ReadElements<MFInt32>(cursor, ReadInt32, 1); }
+std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor)
+{
+    return ReadElements<MFInt32>(
+        cursor,
+        [](Cursor& at, int32_t& value) {
+            bool converted = false;
+            return ReadNumberWord(at, value, converted, ParseInt32) && converted;
+        },
+        1);
+}
 
-std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor) { return ReadElements<MFColor>(cursor, ReadColour, 3); }
+std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor)
+{
+    return ReadElements<MFColor>(cursor, [](Cursor& at, Float3& colour) { return ReadColour(at, colour); }, 3);
+}
 
-std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor) { return ReadElements<MFVec3f>(cursor, ReadVector, 3); }
+std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor)
+{
+    return ReadElements<MFVec3f>(cursor, [](Cursor& at, Float3& vector) { return ReadVector(at, vector); }, 3);
+}
 
 }  // namespace VRML

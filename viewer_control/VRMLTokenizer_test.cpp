@@ -1,7 +1,10 @@
 #include "viewer_control/VRMLTokenizer.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,7 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"NoInfinity", "inf ", false, 0.0f}, FloatCase{"NoNan", "nan ", false, 0.0f},
                     FloatCase{"HexIsZero", "0x10 ", true, 0.0f}, FloatCase{"TwoSigns", "+-1 ", false, 0.0f},
                     FloatCase{"BeyondFloatRange", "1e300 ", false, 0.0f},
-                    FloatCase{"AtEndOfText", "42", true, 42.0f}, FloatCase{"NoWord", "  # comment", false, 0.0f}),
+                    FloatCase{"AtEndOfText", "42", true, 42.0f}, FloatCase{"NoWord", "  # comment", false, 0.0f},
+                    FloatCase{"TrailingPoint", "5. ", true, 5.0f}, FloatCase{"NegativeLeadingPoint", "-.5 ", true, -0.5f},
+                    FloatCase{"PlusLeadingPoint", "+.25]", true, 0.25f}, FloatCase{"PointAlone", ". ", false, 0.0f},
+                    FloatCase{"PointAndLetter", ".e1 ", false, 0.0f}, FloatCase{"SignAlone", "- ", false, 0.0f},
+                    FloatCase{"PlusAlone", "+", false, 0.0f}, FloatCase{"ExponentWithoutPoint", "1e5 ", true, 1.0e5f},
+                    FloatCase{"CapitalNegativeExponent", "2.5E-3 ", true, 0.0025f},
+                    FloatCase{"PlusExponent", "2e+2,", true, 200.0f},
+                    FloatCase{"ExponentCutAtEndOfText", "1.5e", true, 1.5f},
+                    FloatCase{"ExponentSignCutAtEndOfText", "1.5e-", true, 1.5f},
+                    FloatCase{"ExponentWithoutDigits", "7e} ", true, 7.0f},
+                    FloatCase{"NegativeAtEndOfText", "-1.25", true, -1.25f},
+                    FloatCase{"LeadingPointAtEndOfText", ".5", true, 0.5f},
+                    FloatCase{"PointCutAtEndOfText", "3.", true, 3.0f},
+                    FloatCase{"FifteenDigits", "123456.789012345 ", true, 123456.789012345f},
+                    FloatCase{"SixteenDigits", "1234567890.123456 ", true, 1234567890.123456f},
+                    FloatCase{"ManyLeadingZeros", "0000000000000000000000.5 ", true, 0.5f},
+                    FloatCase{"LargestFloat", "3.4028234e38 ", true, 3.4028234e38f},
+                    FloatCase{"JustBeyondFloatRange", "3.5e38 ", false, 0.0f},
+                    FloatCase{"BeyondDoubleRange", "1e400 ", false, 0.0f},
+                    FloatCase{"SecondPoint", "1.2.3 ", true, 1.2f}, FloatCase{"Quoted", "\"1\" ", false, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VRMLTokenizer, ReadsIntegersAsScanfDoes)
@@ -48,7 +70,12 @@ TEST(VRMLTokenizer, ReadsIntegersAsScanfDoes)
     struct Case { std::string text; bool ok; int32_t value; };
     for (const Case& c : std::vector<Case>{{"0x1F ", true, 0}, {"7.9 ", true, 7}, {"-12 ", true, -12},
                                            {"+5 ", true, 5}, {"x1 ", false, 0}, {"99999999999 ", false, 0},
-                                           {"000000000000000042 ", true, 42}}) {
+                                           {"000000000000000042 ", true, 42}, {"2147483647 ", true, 2147483647},
+                                           {"-2147483648 ", true, -2147483647 - 1}, {"2147483648 ", false, 0},
+                                           {"-2147483649 ", false, 0}, {"99999999999999999999999 ", false, 0},
+                                           {"-0 ", true, 0}, {"- ", false, 0}, {"+", false, 0}, {"+-1 ", false, 0},
+                                           {"-x ", false, 0}, {".5 ", false, 0}, {"1e5 ", true, 1},
+                                           {"12", true, 12}, {"-3", true, -3}, {"8]", true, 8}}) {
         SCOPED_TRACE(c.text);
         Cursor cursor(c.text);
         int32_t value = -1;
@@ -57,6 +84,44 @@ TEST(VRMLTokenizer, ReadsIntegersAsScanfDoes)
             EXPECT_EQ(value, c.value);
         }
     }
+}
+
+TEST(VRMLTokenizer, ReadsPlainDecimalsAsFromCharsRoundsThem)
+{
+    // Decimals of one to twenty digits with the point anywhere, both signs:
+    // the float of the correctly rounded double, whichever way it is read.
+    uint64_t state = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const int digits = 1 + static_cast<int>((state >> 33) % 20);
+        const int point = static_cast<int>((state >> 40) % static_cast<uint64_t>(digits + 1));
+        std::string text = (state >> 50) % 2 == 0 ? "-" : "";
+        uint64_t digitSource = state;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + (digitSource % 10));
+            digitSource = digitSource / 10 + (state >> 7);
+        }
+        SCOPED_TRACE(text);
+        double expected = 0.0;
+        const char* const begin = text.data() + (text[0] == '-' ? 1 : 0);
+        ASSERT_EQ(std::from_chars(begin, text.data() + text.size(), expected).ec, std::errc());
+        if (text[0] == '-') expected = -expected;
+        const std::string word = text + " ";
+        Cursor cursor(word);
+        float value = 0.0f;
+        ASSERT_TRUE(VRML::ReadFloat(cursor, value));
+        EXPECT_EQ(value, static_cast<float>(expected));
+    }
+
+    // Nineteen digits just above the midpoint between 1 and the next float,
+    // by less than the rounding of the digits to a double: the digits are
+    // read exactly, and the float is the one above.
+    const std::string nearMidpoint = "1.000000059604644887 ";
+    Cursor cursor(nearMidpoint);
+    float value = 0.0f;
+    ASSERT_TRUE(VRML::ReadFloat(cursor, value));
+    EXPECT_EQ(value, 1.00000011920928955078125f);
 }
 
 TEST(VRMLTokenizer, LosesTheCursorAfterAWordAtTheEndOfTheText)
@@ -262,6 +327,18 @@ TEST(VRMLTokenizer, GivesAListItsRoomAtOnce)
     const auto vectorList = VRML::ReadMFVec3f(vectors);
     ASSERT_NE(vectorList, nullptr);
     EXPECT_EQ(vectorList->values.capacity(), 5u);
+
+    // Every separator counts, across the sixteen bytes counted at a time.
+    std::string mixed = "[";
+    const std::string separators[] = {" ", "\t", "\n", "\v", "\f", "\r", ",", ";", "{", "}", " ,\t", ";;"};
+    for (int i = 0; i < 100; ++i) mixed += std::to_string(i * 37) + separators[i % 12];
+    mixed += "]";
+    Cursor mixedCursor(mixed);
+    const auto mixedList = VRML::ReadMFInt32(mixedCursor);
+    ASSERT_NE(mixedList, nullptr);
+    EXPECT_EQ(mixedList->values.size(), 100u);
+    EXPECT_EQ(mixedList->values.capacity(), 100u);
+    EXPECT_EQ(mixedList->values[99], 99 * 37);
 
     // A last element that reads on past the "]" still finds its room.
     Cursor across("[1 2 3, 4 5] 6");

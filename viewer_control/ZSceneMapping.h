@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "archive/ZValue.h"
@@ -221,7 +222,15 @@ private:
         const Vector& point = value.GetValue();
         if (point.GetRows() < 3 || point.GetColumns() < 1) return false;
         // One test of the three, not three branches: a point is nearly always whole.
-        const int missing = static_cast<int>(std::isnan(point[0])) | static_cast<int>(std::isnan(point[1])) |
+        // x and y are read as the one 16-byte pair that the decoder has just
+        // written them as (and that the pose is read as): a load of y alone
+        // from within that store is not forwarded on every processor, and
+        // then waits for the store, on every value of every group.
+        using Pair = double __attribute__((vector_size(16)));
+        Pair xy;
+        std::memcpy(&xy, point.GetElements(), sizeof xy);
+        const auto xyMissing = xy != xy;
+        const int missing = static_cast<int>(xyMissing[0] != 0) | static_cast<int>(xyMissing[1] != 0) |
                             static_cast<int>(std::isnan(point[2]));
         return missing == 0;
     }

@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -33,35 +35,119 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 constexpr std::string_view kBeginComment = "<!--begin_offending_input-->\r\n";
 constexpr std::string_view kEndComment = "<!--end_offending_input-->\r\n";
 
-// The description's copy that the XML parser reads in place. A large one
-// lies on huge pages where the system offers them, so that a scene of tens
-// of megabytes costs a page fault for every 2 MiB of its copy, not for
-// every 4 KiB.
+// The copy of the description that the XML parser reads in place, joined
+// from pieces. A large one lies on huge pages where the system offers them,
+// so that tens of megabytes cost a page fault for every 2 MiB of the copy,
+// not for every 4 KiB.
 class XmlParseBuffer {
 public:
-    explicit XmlParseBuffer(std::string_view text) : m_size(text.size())
+    explicit XmlParseBuffer(std::initializer_list<std::string_view> pieces)
     {
-        if (text.size() < kHugePageBytes) return;
-        void* memory = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) return;   // pugixml then copies the text itself
-        static_cast<void>(::madvise(memory, text.size(), MADV_HUGEPAGE));   // a hint only
-        m_data = static_cast<char*>(memory);
-        std::copy(text.begin(), text.end(), m_data);
+        for (const std::string_view piece : pieces) m_size += piece.size();
+        if (m_size >= kHugePageBytes) {
+            void* memory = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory != MAP_FAILED) {
+                static_cast<void>(::madvise(memory, m_size, MADV_HUGEPAGE));   // a hint only
+                m_mapped = static_cast<char*>(memory);
+            }
+        }
+        if (m_mapped == nullptr) m_heap.resize(m_size);
+        char* to = Data();
+        for (const std::string_view piece : pieces) to = std::copy(piece.begin(), piece.end(), to);
     }
     ~XmlParseBuffer()
     {
-        if (m_data != nullptr) ::munmap(m_data, m_size);
+        if (m_mapped != nullptr) ::munmap(m_mapped, m_size);
     }
     XmlParseBuffer(const XmlParseBuffer&) = delete;
     XmlParseBuffer& operator=(const XmlParseBuffer&) = delete;
 
-    // The copy, or null where the text is small or no room was mapped.
-    char* Data() const { return m_data; }
+    char* Data() { return m_mapped != nullptr ? m_mapped : m_heap.data(); }
+    size_t Size() const { return m_size; }
 
 private:
     static constexpr size_t kHugePageBytes = size_t{2} << 20;
-    char* m_data = nullptr;
-    size_t m_size;
+    size_t m_size = 0;
+    char* m_mapped = nullptr;
+    std::vector<char> m_heap;
+};
+
+// The XML parser's white space.
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The scene's text, left out of the copy that the XML parser reads: the
+// stretch from just after the first "<Scene" tag to the next "<", where it
+// holds no "&" and no zero byte, holds more than white space and has more of
+// the description after it. One character stands in for it. The parser reads
+// the stretch as one stretch of character data exactly where it reads the
+// stand-in as character data that starts where the stretch starts: the text
+// before is the same, and neither holds a character that ends or changes
+// character data, so that the parser goes on from the "<" after either in
+// the same state. The parsed tree shows whether it did (Holds); where it did
+// not, the whole description is parsed as it is. A scene of tens of
+// megabytes is then neither copied nor scanned by the XML parser.
+struct SceneStandIn {
+    static constexpr char kCharacter = 'x';
+
+    size_t at = 0;         // where the stretch starts in the description
+    size_t length = 0;     // its bytes; 0 for none left out
+    const char* value = nullptr;   // the stand-in's character data in the parsed copy, once it holds
+    std::string_view stretch;      // the stretch in the description
+
+    static SceneStandIn Find(std::string_view text)
+    {
+        constexpr std::string_view kTag = "<Scene";
+        const size_t tag = text.find(kTag);
+        const size_t afterName = tag == std::string_view::npos ? tag : tag + kTag.size();
+        if (afterName >= text.size() || (text[afterName] != '>' && !IsXmlSpace(text[afterName]))) return {};
+        const size_t close = text.find('>', afterName);
+        if (close == std::string_view::npos || text[close - 1] == '/') return {};
+        const size_t at = close + 1;
+        const size_t end = text.find('<', at);
+        if (end == std::string_view::npos) return {};
+        const std::string_view stretch = text.substr(at, end - at);
+        if (std::none_of(stretch.begin(), stretch.end(), [](char c) { return !IsXmlSpace(c); }) ||
+            stretch.find('&') != std::string_view::npos || stretch.find('\0') != std::string_view::npos) {
+            return {};
+        }
+        SceneStandIn standIn;
+        standIn.at = at;
+        standIn.length = stretch.size();
+        standIn.stretch = stretch;
+        return standIn;
+    }
+
+    // Whether the parser read the stand-in in the copy from buffer as
+    // character data of its own that starts where the stretch starts.
+    bool Holds(const pugi::xml_document& document, const char* buffer) const
+    {
+        const char* const expected = buffer + at;
+        for (pugi::xml_node node = document.first_child(); node;) {
+            if (node.type() == pugi::node_pcdata && node.value() == expected) {
+                return node.value()[0] == kCharacter && node.value()[1] == '\0';
+            }
+            // Depth first, in document order.
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node && !node.next_sibling()) node = node.parent();
+            if (node) node = node.next_sibling();
+        }
+        return false;
+    }
+
+    // A position in the parsed copy as a position in the description.
+    size_t InDescription(size_t position) const
+    {
+        return length > 0 && position > at ? position + length - 1 : position;
+    }
+
+    // The text of a node: the stretch for the stand-in.
+    std::string_view ValueOf(pugi::xml_node node) const
+    {
+        return value != nullptr && node.value() == value ? stretch : std::string_view(node.value());
+    }
 };
 
 // Where the reader stands among the elements: the parent whose children it
@@ -96,31 +182,32 @@ struct ElementCursor {
 };
 
 // The character data of an element; empty when it has child elements.
-std::string Data(pugi::xml_node element)
+std::string ElementData(pugi::xml_node element, const SceneStandIn& standIn)
 {
     std::string data;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) return std::string();
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) data += child.value();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) data += standIn.ValueOf(child);
     }
     return data;
 }
 
-// The same as Data without a copy where the element holds one stretch of
-// text, the usual case: a view into the document's own buffer. Otherwise the
-// stretches are joined in joined, which the view then shows.
-std::string_view DataView(pugi::xml_node element, std::string& joined)
+// The same as ElementData without a copy where the element holds one stretch of
+// text, the usual case: a view into the description or the document's own
+// buffer. Otherwise the stretches are joined in joined, which the view then
+// shows.
+std::string_view ElementDataView(pugi::xml_node element, const SceneStandIn& standIn, std::string& joined)
 {
-    const char* only = "";
+    std::string_view only;
     size_t stretches = 0;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) return {};
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            if (stretches++ == 0) only = child.value();
+            if (stretches++ == 0) only = standIn.ValueOf(child);
         }
     }
     if (stretches <= 1) return only;
-    joined = Data(element);
+    joined = ElementData(element, standIn);
     return joined;
 }
 
@@ -129,9 +216,14 @@ class TextPositions {
 public:
     explicit TextPositions(std::string_view text) : m_text(text) {}
 
+    // The stretch that the parsed copy holds a stand-in for, once it holds.
+    void SetStandIn(const SceneStandIn& standIn) { m_standIn = standIn; }
+
     size_t StartOf(pugi::xml_node element) const
     {
-        const ptrdiff_t name = element.offset_debug();
+        const ptrdiff_t offset = element.offset_debug();
+        const ptrdiff_t name =
+            offset <= 0 ? offset : static_cast<ptrdiff_t>(m_standIn.InDescription(static_cast<size_t>(offset)));
         if (name <= 0 || static_cast<size_t>(name) > m_text.size() || m_text[static_cast<size_t>(name) - 1] != '<') {
             return m_text.size();
         }
@@ -202,6 +294,7 @@ private:
     }
 
     std::string_view m_text;
+    SceneStandIn m_standIn;
 };
 
 // The annotated copy of a faulty description: the original text with the
@@ -210,6 +303,8 @@ private:
 class Annotation {
 public:
     explicit Annotation(const std::string& text) : m_text(text), m_positions(text) {}
+
+    void SetStandIn(const SceneStandIn& standIn) { m_positions.SetStandIn(standIn); }
 
     // The two comments around the element.
     void Enclose(pugi::xml_node element)
@@ -385,6 +480,38 @@ public:
     {
     }
 
+    // Parses the description into document, the scene's text left out where
+    // that reads the same (SceneStandIn).
+    pugi::xml_parse_result Load(const std::string& text, std::unique_ptr<XmlParseBuffer>& buffer,
+                                pugi::xml_document& document)
+    {
+        SceneStandIn standIn = SceneStandIn::Find(text);
+        if (standIn.length > 0) {
+            const std::string_view whole(text);
+            buffer = std::make_unique<XmlParseBuffer>(std::initializer_list<std::string_view>{
+                whole.substr(0, standIn.at), std::string_view(&SceneStandIn::kCharacter, 1),
+                whole.substr(standIn.at + standIn.length)});
+            const pugi::xml_parse_result parsed =
+                document.load_buffer_inplace(buffer->Data(), buffer->Size(), kParseOptions, pugi::encoding_utf8);
+            if (parsed && standIn.Holds(document, buffer->Data())) {
+                standIn.value = buffer->Data() + standIn.at;
+                m_standIn = standIn;
+                m_annotation.SetStandIn(standIn);
+                return parsed;
+            }
+            document.reset();
+        }
+        buffer = std::make_unique<XmlParseBuffer>(std::initializer_list<std::string_view>{text});
+        return document.load_buffer_inplace(buffer->Data(), buffer->Size(), kParseOptions, pugi::encoding_utf8);
+    }
+
+    // The character data of an element (ElementData, ElementDataView).
+    std::string Data(pugi::xml_node element) const { return ElementData(element, m_standIn); }
+    std::string_view DataView(pugi::xml_node element, std::string& joined) const
+    {
+        return ElementDataView(element, m_standIn, joined);
+    }
+
     int Fail(int code) { return SetRootErrorFromMap(code, m_parser); }
     int FailMarked(int code)
     {
@@ -418,6 +545,7 @@ private:
     const ZXMLParser* m_parser;
     std::string* m_annotated;
     Annotation m_annotation;
+    SceneStandIn m_standIn;
 };
 
 // The Settings element's values, or their defaults.
@@ -441,7 +569,7 @@ int ReadSettings(ElementCursor& cursor, DescriptionReading& reading, DisplaySett
             status != 0) {
             return status;
         }
-        renderInvalids = Data(cursor.current);
+        renderInvalids = reading.Data(cursor.current);
         if (renderInvalids != "hide" && renderInvalids != "freeze") {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADRENDERINVALIDS, cursor.current);
         }
@@ -452,7 +580,7 @@ int ReadSettings(ElementCursor& cursor, DescriptionReading& reading, DisplaySett
             status != 0) {
             return status;
         }
-        if (!ReadColourMap(Data(cursor.current), 0, settings.colourMap)) {
+        if (!ReadColourMap(reading.Data(cursor.current), 0, settings.colourMap)) {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADCOLOURMAP, cursor.current);
         }
     }
@@ -461,7 +589,7 @@ int ReadSettings(ElementCursor& cursor, DescriptionReading& reading, DisplaySett
             status != 0) {
             return status;
         }
-        if (!ReadColourMap(Data(cursor.current), 1, settings.invalidColourMap)) {
+        if (!ReadColourMap(reading.Data(cursor.current), 1, settings.invalidColourMap)) {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADINVALIDCOLOURMAP, cursor.current);
         }
     }
@@ -497,7 +625,7 @@ int ReadRoute(pugi::xml_node route, bool toChildren, const DisplaySettings& sett
             status != 0) {
             return status;
         }
-        if (!ReadColourMap(Data(cursor.current), 0, request.colourMap)) {
+        if (!ReadColourMap(reading.Data(cursor.current), 0, request.colourMap)) {
             return reading.Together(ZVISUALISATIONXMLREADER_PARSE_BADCOLOURMAP, cursor);
         }
     }
@@ -506,7 +634,7 @@ int ReadRoute(pugi::xml_node route, bool toChildren, const DisplaySettings& sett
             status != 0) {
             return status;
         }
-        if (!ReadColourMap(Data(cursor.current), 1, request.invalidColourMap)) {
+        if (!ReadColourMap(reading.Data(cursor.current), 1, request.invalidColourMap)) {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADINVALIDCOLOURMAP, cursor.current);
         }
     }
@@ -547,7 +675,7 @@ int ReadHead(ElementCursor& cursor, DescriptionReading& reading, const std::stri
         status != 0) {
         return status;
     }
-    if (Data(cursor.current) != supportedVersion) {
+    if (reading.Data(cursor.current) != supportedVersion) {
         return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_VERSIONNUMBERNOTSUPPORTED, cursor.current);
     }
     return 0;
@@ -604,12 +732,9 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
     if (neededChannelGroups != nullptr) neededChannelGroups->clear();
     DescriptionReading reading(this, xmlDescription, xmlDescriptionAnnotated);
 
-    const XmlParseBuffer buffer(xmlDescription);   // outlives the document that points into it
+    std::unique_ptr<XmlParseBuffer> buffer;   // outlives the document that points into it
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        buffer.Data() != nullptr
-            ? document.load_buffer_inplace(buffer.Data(), xmlDescription.size(), kParseOptions, pugi::encoding_utf8)
-            : document.load_buffer(xmlDescription.data(), xmlDescription.size(), kParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = reading.Load(xmlDescription, buffer, document);
     if (!parsed || !document.document_element()) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_BADXMLFILE);
     ElementCursor cursor{document, pugi::xml_node()};
     if (std::string_view(document.document_element().name()) != "Visualisation" || !cursor.Find("Visualisation")) {
@@ -634,7 +759,7 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
         return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE, cursor.current);
     }
     std::string joinedSceneText;
-    const std::string_view sceneText = DataView(cursor.current, joinedSceneText);
+    const std::string_view sceneText = reading.DataView(cursor.current, joinedSceneText);
     if (sceneText.empty()) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_NOSCENE, cursor.current);
 
     std::vector<SceneMappingRequest> requests;

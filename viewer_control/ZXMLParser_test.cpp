@@ -191,6 +191,17 @@ TEST(ZXMLParser, ReadsADescriptionOfMegabytesAsASmallOne)
     EXPECT_EQ(recorder.builtNames, std::vector<std::string>{"L&mp"});
 }
 
+TEST(ZXMLParser, ReadsTheSceneTextAroundAComment)
+{
+    // The text before the comment and the text after it form the scene.
+    Recorder recorder;
+    ZXMLParser parser(recorder);
+    const std::string scene = "<Scene format=\"VRML97\">#VRML V2.0 utf8\nDEF A Box { }<!-- between -->\n"
+                              "DEF B Sphere { }<![CDATA[ DEF C Box { }]]></Scene>";
+    ASSERT_EQ(parser.Parse(&recorder, Document("<Version>1.0</Version>" + scene), nullptr, nullptr), 0);
+    EXPECT_EQ(recorder.builtNames, (std::vector<std::string>{"A", "B", "C"}));
+}
+
 // Valid VRML97 that other tools write, one construct a case: the records,
 // points and indices each gives, read alone and as a description's scene.
 struct ConstructCase {
@@ -321,6 +332,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FaultCase{"NotWellFormed", "<Visualisation><Version>1.0</Version>", 1290800},
         FaultCase{"NoRootElement", "<!-- nothing -->", 1290800},
+        FaultCase{"Empty", "", 1290800},
+        FaultCase{"SceneTextUntilTheEnd", "<Visualisation>" + kV + "<Scene format=\"VRML97\">#VRML V2.0 utf8\n",
+                  1290800},
+        FaultCase{"ZeroByteInTheScene",
+                  Document(kV + "<Scene format=\"VRML97\">#VRML V2.0 utf8\nBox { }" + std::string(1, '\0') +
+                           "</Scene>"),
+                  1290800},
         FaultCase{"OtherRoot", "<Other>" + kV + "</Other>", 1290805},
         FaultCase{"SecondVisualisation",
                   "[B]<Visualisation>" + kV + kScene + "<Visualisation></Visualisation></Visualisation>[E]\n", 1290818},
@@ -421,6 +439,20 @@ INSTANTIATE_TEST_SUITE_P(
                                          "<ColourMap>[0, 0, 1]</ColourMap>"
                                          "[B]<InvalidColourMap>[1, 0]</InvalidColourMap>[E]</ExternRoute>"),
                   1290807},
+        // A "<Scene" tag inside a comment is no scene: the comment, the
+        // scene after it and the marks read as written.
+        FaultCase{"SceneTagInACommentBefore",
+                  Document("<!-- <Scene a> -->\n" + kV + kScene + "\n[B]<ExternRoute from=\"Out[1][x](1D)\" "
+                           "to=\"Lamp\"/>[E]\n"),
+                  1290803},
+        FaultCase{"SceneTagInACommentBeforeAnother",
+                  Document("<!-- <Scene a> -->\n" + kV + kScene + "<!-- a second comment -->\n"
+                           "[B]<ExternRoute from=\"Out[1][x](1D)\" to=\"Lamp\"/>[E]\n"),
+                  1290803},
+        FaultCase{"LongSceneBefore",
+                  Document(kV + "<Scene format=\"VRML97\">#VRML V2.0 utf8\n" + std::string(size_t{3} << 20, ' ') +
+                           "Box { }\n</Scene>\n[B]<ExternRoute from=\"Out[1][x](1D)\" to=\"Lamp\"/>[E]\n"),
+                  1290803},
         FaultCase{"BadScale",
                   Document(kV + kScene + kR + "\n[B]<ExternRoute scale=\"0,5\" from=\"Out[1][2](1D)\" to=\"Lamp\">"
                                               "</ExternRoute>[E]\n"),
