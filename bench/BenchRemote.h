@@ -46,6 +46,12 @@ namespace vornbench {
 using vornsim::RemoteControlClient;
 
 inline constexpr auto kSampleDeadline = std::chrono::seconds(5);
+// The server opens its ports one reopen interval after its start (the
+// program's is seconds long). What the benchmarks measure comes after the
+// opening, so their server opens them after a short one.
+inline constexpr uint32_t kBenchReopenIntervalMs = 20;
+// The pause between two attempts at admission while the ports are not open.
+inline constexpr auto kAdmissionRetryPause = std::chrono::milliseconds(5);
 
 // The command side with the server as its only source, its processor on a
 // thread of its own that waits for the worker's blocks between passes, and
@@ -74,8 +80,10 @@ public:
         VornSettingsOperations operations;
         operations.create = [] { return std::make_shared<VornSettings>(); };
         operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(m_commandPort, m_dataPort, {});
+        options.acceptor.connection.reopenIntervalMs = kBenchReopenIntervalMs;
         m_processor = std::make_unique<VornCommandProcessor>(
-            std::make_unique<VornTCPServer>(remotetest::LoopbackServerOptions(m_commandPort, m_dataPort, {})),
+            std::make_unique<VornTCPServer>(std::move(options)),
             std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, appSettings, operations);
         m_thread = std::thread([this, processor] {
             const PinnedToProcessor placed(processor);
@@ -92,8 +100,10 @@ public:
         m_client = std::make_unique<RemoteControlClient>(m_commandPort, m_dataPort);
         const auto until = SteadyTime::now() + std::chrono::seconds(10);
         std::optional<RemoteControlClient::Admission> admission;
-        while (!admission && SteadyTime::now() < until) {
+        for (;;) {
             admission = m_client->Connect(RemoteControlClient::Identity(7, 12, "Bench"), "2.0", Pause());
+            if (admission || SteadyTime::now() >= until) break;
+            std::this_thread::sleep_for(kAdmissionRetryPause);   // refused: the ports are not open yet
         }
         m_admitted = admission.has_value();
     }
