@@ -22,6 +22,7 @@
 #include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
 #include "bench/BenchWorker.h"
+#include "command/CommandProcessorThread.h"
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
@@ -30,6 +31,7 @@
 #include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/TempFolder.h"
+#include "platform/ThreadTimeSlice.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/DoubleConnectionConnector.h"
@@ -54,13 +56,15 @@ inline constexpr uint32_t kBenchReopenIntervalMs = 20;
 inline constexpr auto kAdmissionRetryPause = std::chrono::milliseconds(5);
 
 // The command side with the server as its only source, its processor on a
-// thread of its own that waits for the worker's blocks between passes, and
-// a client admitted on loopback. The boundary (and the application's
-// settings, when given) outlive it. A benchmark that counts allocations
-// (bench/BenchAllocations.h) hands in its ThreadAllocationCount, and the
-// processor's thread counts its own while CountAllocations is on: every pass
-// of the processor, whatever it did. A benchmark that places its threads
-// (PinnedToProcessor) names the processor the processor's thread runs on.
+// thread of its own that runs as the program's command-processor thread
+// (the same time slice, a pass, then a wait for the worker's blocks of at
+// most the pass period), and a client admitted on loopback. The boundary
+// (and the application's settings, when given) outlive it. A benchmark that
+// counts allocations (bench/BenchAllocations.h) hands in its
+// ThreadAllocationCount, and the processor's thread counts its own while
+// CountAllocations is on: every pass of the processor, whatever it did. A
+// benchmark that places its threads (PinnedToProcessor) names the processor
+// the processor's thread runs on.
 class ServedCommandSide {
 public:
     using ThreadCounter = long (*)();
@@ -87,6 +91,8 @@ public:
             std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, appSettings, operations);
         m_thread = std::thread([this, processor] {
             const PinnedToProcessor placed(processor);
+            // As the program's command-processor thread does.
+            static_cast<void>(RequestTimeSlice(kCommandProcessorTimeSlice));
             while (m_running) {
                 const bool counting = m_counting.load();
                 const long before = m_threadCounter != nullptr ? m_threadCounter() : 0;
