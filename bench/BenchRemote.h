@@ -22,6 +22,7 @@
 #include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
 #include "bench/BenchWorker.h"
+#include "command/CommandProcessorThread.h"
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
@@ -30,6 +31,7 @@
 #include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/TempFolder.h"
+#include "platform/ThreadTimeSlice.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/DoubleConnectionConnector.h"
@@ -46,15 +48,23 @@ namespace vornbench {
 using vornsim::RemoteControlClient;
 
 inline constexpr auto kSampleDeadline = std::chrono::seconds(5);
+// The server opens its ports one reopen interval after its start (the
+// program's is seconds long). What the benchmarks measure comes after the
+// opening, so their server opens them after a short one.
+inline constexpr uint32_t kBenchReopenIntervalMs = 20;
+// The pause between two attempts at admission while the ports are not open.
+inline constexpr auto kAdmissionRetryPause = std::chrono::milliseconds(5);
 
 // The command side with the server as its only source, its processor on a
-// thread of its own that waits for the worker's blocks between passes, and
-// a client admitted on loopback. The boundary (and the application's
-// settings, when given) outlive it. A benchmark that counts allocations
-// (bench/BenchAllocations.h) hands in its ThreadAllocationCount, and the
-// processor's thread counts its own while CountAllocations is on: every pass
-// of the processor, whatever it did. A benchmark that places its threads
-// (PinnedToProcessor) names the processor the processor's thread runs on.
+// thread of its own that runs as the program's command-processor thread
+// (the same time slice, a pass, then a wait for the worker's blocks of at
+// most the pass period), and a client admitted on loopback. The boundary
+// (and the application's settings, when given) outlive it. A benchmark that
+// counts allocations (bench/BenchAllocations.h) hands in its
+// ThreadAllocationCount, and the processor's thread counts its own while
+// CountAllocations is on: every pass of the processor, whatever it did. A
+// benchmark that places its threads (PinnedToProcessor) names the processor
+// the processor's thread runs on.
 class ServedCommandSide {
 public:
     using ThreadCounter = long (*)();
@@ -74,11 +84,15 @@ public:
         VornSettingsOperations operations;
         operations.create = [] { return std::make_shared<VornSettings>(); };
         operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(m_commandPort, m_dataPort, {});
+        options.acceptor.connection.reopenIntervalMs = kBenchReopenIntervalMs;
         m_processor = std::make_unique<VornCommandProcessor>(
-            std::make_unique<VornTCPServer>(remotetest::LoopbackServerOptions(m_commandPort, m_dataPort, {})),
+            std::make_unique<VornTCPServer>(std::move(options)),
             std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, appSettings, operations);
         m_thread = std::thread([this, processor] {
             const PinnedToProcessor placed(processor);
+            // As the program's command-processor thread does.
+            static_cast<void>(RequestTimeSlice(kCommandProcessorTimeSlice));
             while (m_running) {
                 const bool counting = m_counting.load();
                 const long before = m_threadCounter != nullptr ? m_threadCounter() : 0;
@@ -92,8 +106,10 @@ public:
         m_client = std::make_unique<RemoteControlClient>(m_commandPort, m_dataPort);
         const auto until = SteadyTime::now() + std::chrono::seconds(10);
         std::optional<RemoteControlClient::Admission> admission;
-        while (!admission && SteadyTime::now() < until) {
+        for (;;) {
             admission = m_client->Connect(RemoteControlClient::Identity(7, 12, "Bench"), "2.0", Pause());
+            if (admission || SteadyTime::now() >= until) break;
+            std::this_thread::sleep_for(kAdmissionRetryPause);   // refused: the ports are not open yet
         }
         m_admitted = admission.has_value();
     }

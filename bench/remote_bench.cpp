@@ -15,7 +15,10 @@
 // benchmark's set: the client, which pushes the block or writes the relay's
 // first byte and reads the frame, on the first; the forwarding threads (the
 // command processor's, the relay's hops; the worker's, end to end) on the
-// second; the simulated controller's where the client runs.
+// second; the simulated controller's where the client runs. The command
+// processor's thread asks for the short time slice that the program's own
+// asks for (command/CommandProcessorThread.h); the relay's hops run in the
+// system's usual slices, as any plain forwarding thread does.
 //
 // And the whole way, from the simulated controller sending a cycle through
 // the worker, the command side and the server to the decoded cycle at the

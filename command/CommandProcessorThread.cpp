@@ -11,6 +11,7 @@
 #include "core/Status.h"
 #include "core/ZCrashHandler.h"
 #include "core/ZLogger.h"
+#include "platform/ThreadTimeSlice.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ int CommandProcessorThread(CommandProcessorThreadParameters* parameters)
 {
     InstallSEHTranslator();
     ZLogger::GetInstance()->RegisterThreadName("Vorn CommandProcessor Thread");
+    // Refused (an old system), the thread runs in the usual slices.
+    static_cast<void>(RequestTimeSlice(kCommandProcessorTimeSlice));
     if (!parameters || !parameters->threadBoundary) return 0;  // nobody to run for, nobody to tell
     if (!parameters->workerBoundary || !parameters->sourceFactory) {
         WriteDebugOutput(*parameters, "CommandProcessorThread: no worker boundary or no command sources\n");

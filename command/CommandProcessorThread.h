@@ -5,6 +5,10 @@
 // until the worker clears the run flag of the thread boundary. Between two
 // passes it waits for the worker's next event, at most one pass period.
 //
+// The thread asks for a short time slice (kCommandProcessorTimeSlice): its
+// passes are short, and one that the worker's event wakes runs at once
+// rather than after the slice of a long-running thread on its processor.
+//
 // Source indices: 0 the default source, 1 probe monitor, 2 auto-starter,
 // 3 dynamic-reference file monitor, 4 Quenlo client, 5 protocol restarter,
 // 6 automatic reference-bar monitor, 7 the other of GUI controller and
@@ -113,6 +117,10 @@ protected:
 private:
     std::shared_ptr<CommandProcessorThreadParameters> m_parameters;   // empty owner when borrowed
 };
+
+// The time slice the thread asks for: longer than a pass that forwards the
+// largest block, far shorter than a long-running thread's.
+inline constexpr std::chrono::microseconds kCommandProcessorTimeSlice{500};
 
 // The texts for the user when the thread ends on an exception.
 inline constexpr const char* kCommandProcessorFaultText =

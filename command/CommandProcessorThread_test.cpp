@@ -16,6 +16,7 @@
 #include "command/testsupport/CommandFakes.h"
 #include "core/ZCrashHandler.h"
 #include "core/testsupport/TempFolder.h"
+#include "platform/ThreadTimeSlice.h"
 
 namespace {
 
@@ -161,6 +162,19 @@ TEST_F(CommandThreadTest, RunsPassesUntilTheRunFlagIsCleared)
     EXPECT_EQ(journal.Matching("gui:Grant").size(), 2u);
     EXPECT_EQ(journal.Matching("tcp:Deleted"), std::vector<std::string>{"tcp:Deleted(7)"});
     for (bool destroyed : factory.m_destroyed) EXPECT_TRUE(destroyed);
+}
+
+TEST_F(CommandThreadTest, RunsInAShortTimeSlice)
+{
+    if (CurrentTimeSlice() == std::chrono::microseconds(0)) GTEST_SKIP() << "the system reports no slices";
+    std::atomic<long long> slice{-1};
+    factory.m_prepare = [&slice](RecordingSource&) { slice = CurrentTimeSlice().count(); };
+    CommandProcessorThreadRunner thread(parameters);
+    ASSERT_EQ(thread.Create(), 0);
+    ASSERT_TRUE(threadBoundary.WaitForCommandProcessorThreadActive(true, Deadline()));
+    threadBoundary.SetCommandProcessorThreadRun(false);
+    ASSERT_EQ(thread.Join(), 0);
+    EXPECT_EQ(slice.load(), kCommandProcessorTimeSlice.count());
 }
 
 TEST_F(CommandThreadTest, RemoteServerAsDefaultAndNoGuiBoundary)

@@ -45,9 +45,16 @@ int VornProbeMonitor::OnVornStateChange(int processorState)
     return 0;
 }
 
+int VornProbeMonitor::OnVornSettingsChange()
+{
+    m_settled = false;
+    return 0;
+}
+
 int VornProbeMonitor::OnHardwareConfigurationChange()
 {
     m_hardwareChanged = true;
+    m_settled = false;
     VornWorkerHardwareConfiguration hardware;
     GetHardwareConfiguration(hardware);
     const ProbeRecord active = hardware.GetActiveProbe();
@@ -66,6 +73,10 @@ int VornProbeMonitor::OnHardwareConfigurationChange()
 
 int VornProbeMonitor::HandleEvents()
 {
+    // The pass copies the settings and the hardware configuration, both
+    // large: with nothing new it would only find what the last one found.
+    if (IsSettled()) return 0;
+    m_settled = false;
     if (m_state == RECALIBRATE) {
         DebugLine("PROBE_Demon state:RECALIBRATE\n");
         if (ProcessorUpdating() && m_dialogLock) {
@@ -107,7 +118,20 @@ int VornProbeMonitor::HandleEvents()
                     selection->GetProbeModel(ZProbeSelection::kAerotip) != nullptr)) {
         return StoreSettings(settings);
     }
+    // Nothing to store: until the settings, the hardware or the user's
+    // answer change, every further pass would end here too, also one that
+    // loads a probe's model into its copy again for nothing (a scanner
+    // alone, with no handheld model to store it with). A store is looked at
+    // once more: the change it makes comes back as a settings change.
+    m_settled = true;
     return 0;
+}
+
+bool VornProbeMonitor::IsSettled() const
+{
+    if (!m_settled) return false;
+    if (m_state != STARTUP && m_state != IDLE && m_state != WAITING) return false;
+    return m_boundary == nullptr || m_boundary->GetAnswers().GetCount() == 0;
 }
 
 // The steps of the states that only look at the probe file or the dialog.

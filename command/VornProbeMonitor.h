@@ -12,6 +12,10 @@
 // or a control character) is refused with 160207 and counts as a probe
 // without stored models.
 //
+// A pass copies the settings and the hardware configuration; once a pass
+// found nothing to store, the next ones are left out until the settings or
+// the hardware change or the user answers.
+//
 // The command processor owns it (source index 1) and calls it only in the
 // command-processor thread. The boundary interface is borrowed from the
 // application, which outlives the thread; null means no GUI (no dialog, no
@@ -52,6 +56,8 @@ public:
     // 0, or 160200 on top of a refused calibration or settings lock.
     [[nodiscard]] int HandleEvents() override;
     [[nodiscard]] int OnVornStateChange(int processorState) override;
+    // The settings are looked at again on the next pass.
+    [[nodiscard]] int OnVornSettingsChange() override;
     // 0, or 160206 (root) for a handheld probe reporting tip 9, 10 or 11.
     [[nodiscard]] int OnHardwareConfigurationChange() override;
 
@@ -75,10 +81,16 @@ private:
     std::string ProbeFolder() const;
     [[nodiscard]] int StoreSettings(VornSettings& settings);
     bool ProcessorUpdating() const;
+    // Nothing the monitor looks at has changed since a pass found nothing to
+    // store: the next pass would find the same, and is left out.
+    bool IsSettled() const;
     // The processor's state lets a source take the settings lock.
     bool MayStoreSettings() const;
 
     bool m_hardwareChanged = false;
+    // The last pass found the settings in step with the hardware, and no
+    // settings change came since.
+    bool m_settled = false;
     bool m_camerasAvailable = false;
     bool m_reuse = false;
     int m_state = STARTUP;

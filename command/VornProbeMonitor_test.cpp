@@ -14,6 +14,7 @@
 #include "core/DebugOutput.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
+#include "math/testsupport/AllocationCounter.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
@@ -52,13 +53,15 @@ protected:
             &app);
     }
 
-    // A probe file that holds a handheld model for each tip.
-    void WriteProbeFile(const std::string& path, const std::vector<int>& tips)
+    // A probe file that holds a handheld model for each tip (of the radius
+    // given; -1: none measured).
+    void WriteProbeFile(const std::string& path, const std::vector<int>& tips, double radius = -1.0)
     {
         ZUnifiedProbeModelArchive file;
         for (int tip : tips) {
             ZUnifiedAerotipModel model;
             model.SetTipNumber(tip);
+            model.SetTipRadius(radius);
             file.AddProbeModel(model);
         }
         ASSERT_EQ(file.WriteToFile(path), 0);
@@ -202,6 +205,65 @@ TEST_F(ProbeMonitorTest, RecalibratesOnTheUsersWordAndTakesTheNewModelAfter)
     EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
     EXPECT_EQ(harness->ProcessorState(), INACTIVE);
     EXPECT_EQ(StoredTip(), 4);
+}
+
+// The monitor settled with AlwaysReuse on handheld probe A-1 at tip 3, whose
+// file holds models for the tips given (of the radius given).
+class SettledProbeMonitorTest : public ProbeMonitorTest {
+protected:
+    void Settle(const std::vector<int>& tips, double radius = -1.0)
+    {
+        WriteProbeFile(root / "probes/A-1.probe", tips, radius);
+        Start(true);
+        ReportProbe("A-1", 3);
+        Passes(3);
+        ASSERT_EQ(StoredTip(), 3);
+        ASSERT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
+        harness->Commands();
+    }
+    std::string SelectedHandheldSerial()
+    {
+        VornSettings settings;
+        harness->gui->GetCurrentSettings(settings);
+        return settings.GetProbeSelection()->GetSelectedAerotipSerialNumber();
+    }
+};
+
+// A pass in which nothing the monitor looks at has changed (no settings, no
+// hardware, no answer since the last look) copies nothing: it runs every
+// pass period of the program.
+TEST_F(SettledProbeMonitorTest, APassWithNothingNewCopiesNothing)
+{
+    Settle({3});
+    for (int pass = 0; pass < 3; ++pass) {
+        const AllocationCounter counter;
+        ASSERT_EQ(monitor->HandleEvents(), 0);
+        EXPECT_EQ(counter.GetCount(), 0u) << "pass " << pass;
+    }
+}
+
+// It looks again after every hardware change: a new tip is taken up.
+TEST_F(SettledProbeMonitorTest, LooksAgainAfterAHardwareChange)
+{
+    Settle({3, 4});
+    Passes(2);
+    ReportProbe("A-1", 4);
+    Passes(3);
+    EXPECT_EQ(StoredTip(), 4);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
+}
+
+// And after every settings change: another source's change of the handheld
+// probe is set right to the connected one.
+TEST_F(SettledProbeMonitorTest, LooksAgainAfterASettingsChange)
+{
+    Settle({3}, 1.5);
+    const std::string folder = root / "probes";
+    harness->ChangeSettings(
+        [&](VornSettings& settings) { settings.GetProbeSelection()->LoadAerotipProbeModel("B-2", folder, 3); });
+    ASSERT_EQ(SelectedHandheldSerial(), "B-2");
+    Passes(2);
+    EXPECT_EQ(SelectedHandheldSerial(), "A-1");
 }
 
 // A serial number the controller reports must not lead out of the probe

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,15 +23,19 @@ constexpr int kRemoteClientPollStepMs = 2;
 // The largest settings text the client inflates from the program.
 constexpr uint32_t kRemoteLargestSettingsText = 64u << 20;
 
+// What one read takes at most: a frame of the largest block (64 KiB) in one
+// read, as a client that reads what has arrived does.
+constexpr size_t kRemoteClientReadBytes = 1u << 16;
+
 // Appends what the socket has within one poll step; false once it is closed.
 bool ReadRemoteBytes(int fd, std::string& into)
 {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, kRemoteClientPollStepMs) <= 0) return true;
-    char buffer[4096];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    thread_local std::vector<char> buffer(kRemoteClientReadBytes);
+    const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (n > 0) {
-        into.append(buffer, static_cast<size_t>(n));
+        into.append(buffer.data(), static_cast<size_t>(n));
         return true;
     }
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);

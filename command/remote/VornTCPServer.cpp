@@ -539,16 +539,19 @@ void VornTCPServer::WatchPorts(int acceptorResult)
     const ZDoubleConnectionAcceptor::State state = m_acceptor->GetState();
     const bool listening = state != ZDoubleConnectionAcceptor::IDLE && state != ZDoubleConnectionAcceptor::OPENING;
     const DoubleConnectionAcceptorOptions& ports = m_options.acceptor.connection;
-    const std::string numbers = std::to_string(ports.controlPort) + " and " + std::to_string(ports.dataPort);
+    // Written only when told: this runs on every pass.
+    const auto numbers = [&ports] {
+        return std::to_string(ports.controlPort) + " and " + std::to_string(ports.dataPort);
+    };
     if (listening && !m_listening) {
-        Debug("VornTCPServer: listening on ports " + numbers + "\n");
+        Debug("VornTCPServer: listening on ports " + numbers() + "\n");
         m_closedPortsTold = false;
     }
     m_listening = listening;
     if (listening || acceptorResult == 0) return;
     if (!m_closedPortsTold) {
         m_closedPortsTold = true;
-        Debug("VornTCPServer: the ports " + numbers + " do not open (" + GetThreadErrorHandler()->GetRootErrorText() +
+        Debug("VornTCPServer: the ports " + numbers() + " do not open (" + GetThreadErrorHandler()->GetRootErrorText() +
               "); tried again every " + std::to_string(ports.reopenIntervalMs) + " ms\n");
     }
     HoldPorts();   // for the next attempt, once the number is free
