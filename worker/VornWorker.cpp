@@ -622,20 +622,19 @@ void VornWorker::PauseBetweenSteps(uint32_t milliseconds)
         ZErrorHandler& errors = *GetThreadErrorHandler();
         const ZErrorHandler::SavedTree before = errors.SaveTree();
         std::string xml;
-        if (measuring->MakeSetupXml(xml) == 0) {
+        if (measuring->MakeSetupXml(xml) == 0 && m_setupAhead.setup.CompressBlock(xml) == 0) {
             m_setupAhead.made = true;
             m_setupAhead.hardwareNews = m_hardwareNews;
-            m_setupAhead.xml = std::move(xml);
         }
         errors.RestoreTree(before);
     }
     clock.SleepUntil(end);
 }
 
-bool VornWorker::TakeSetupMadeAhead(std::string& xml)
+bool VornWorker::TakeSetupMadeAhead(PyloCompressedText& setup)
 {
     const bool current = m_setupAhead.made && m_setupAhead.hardwareNews == m_hardwareNews;
-    if (current) xml = std::move(m_setupAhead.xml);
+    if (current) setup = std::move(m_setupAhead.setup);
     m_setupAhead = SetupAhead{};
     return current;
 }

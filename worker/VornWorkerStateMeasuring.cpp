@@ -484,9 +484,14 @@ int VornWorkerStateMeasuringNormal::Go()
     return MoveOnThenCommon(*this, VORNWORKERSTATEMEASURINGNORMAL_GO);
 }
 
+int VornWorkerStateMeasuringNormal::CreateCompressedSetup(PyloCompressedText& setup)
+{
+    if (Worker()->TakeSetupMadeAhead(setup)) return 0;
+    return VornWorkerStateMeasuring::CreateCompressedSetup(setup);
+}
+
 int VornWorkerStateMeasuringNormal::CreateXml(std::string& xml)
 {
-    if (Worker()->TakeSetupMadeAhead(xml)) return 0;
     return MakeSetupXml(xml);
 }
 

@@ -98,8 +98,9 @@ public:
 
     uint32_t GetStateID() override { return kWorkerStateMeasuringNormal; }
     [[nodiscard]] int Go() override;
-    // The set-up the worker made ahead (VornWorker::TakeSetupMadeAhead), or
-    // one made now.
+    // The set-up the worker made and compressed ahead
+    // (VornWorker::TakeSetupMadeAhead), or one made and compressed now.
+    [[nodiscard]] int CreateCompressedSetup(PyloCompressedText& setup) override;
     [[nodiscard]] int CreateXml(std::string& xml) override;
     // Makes the normal measurement's set-up.
     [[nodiscard]] int MakeSetupXml(std::string& xml);

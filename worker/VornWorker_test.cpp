@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,8 +25,10 @@
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "link/PyloWireFields.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZSynchronousPyloConnection.h"
+#include "net/ZCodec.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
@@ -561,6 +565,35 @@ TEST_F(WorkerTest, StartMakesItsSetUpWhileIdlePausesForTheController)
         EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
         worker.reset();
     }
+}
+
+// The set-up made in that pause is compressed in it too: the set-up step
+// finds the block ready, the set-up's text at the best compression.
+TEST_F(WorkerTest, StartCompressesItsSetUpWhileIdlePausesForTheController)
+{
+    PrepareMeasurement(true);
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    const std::string made = worker->DiagnosticsPath("measuringNormal_xml.xml");
+    bool taken = false;
+    std::string inflated;
+    onSleep = [&](uint32_t ms) {
+        if (ms != 50 || taken) return;
+        PyloCompressedText setup;
+        taken = worker->TakeSetupMadeAhead(setup);
+        EXPECT_EQ(setup.status, 0);
+        ZCodecZLib codec(-1);
+        EXPECT_EQ(codec.Decode(inflated, setup.block), 0);
+    };
+    StartMeasuring(7);
+    onSleep = nullptr;
+    ASSERT_TRUE(taken);
+    // The step made its own set-up (the one made ahead was taken): the same text.
+    std::ifstream file(made, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(inflated == text) << "inflated: " << inflated.size() << " bytes, the set-up: " << text.size();
+    EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
 }
 
 // A set-up that cannot be made (no camera selected) fails in the set-up
