@@ -38,6 +38,7 @@
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
+#include "worker_boundary/WakeSignal.h"
 
 namespace {
 
@@ -235,9 +236,16 @@ int VornWorker::Go()
     workertrace::LogPoint(kVornWorkerClass, kWorkerGoPoint, static_cast<int32_t>(CurrentState()), this);
     GetDataFromProtocolThread();
     BestEffort(ReportOwedStateChange());
-    if (const int result = ZWorker::Go(); result != 0) {
-        LogDismissedError(result, this);
-        GenerateSpontaneousError(0);
+    {
+        // A pass takes every message waiting, a cycle's records one after
+        // another: the command side is woken once, after the last of them,
+        // not between them. (Its wait ends at its own limit meanwhile.)
+        std::optional<WakeSignal::Deferral> oneWake;
+        if (WakeSignal* wake = m_boundary->GetChannelDataQueue().GetWakeOnPush()) oneWake.emplace(*wake);
+        if (const int result = ZWorker::Go(); result != 0) {
+            LogDismissedError(result, this);
+            GenerateSpontaneousError(0);
+        }
     }
     HandleQueuedCommands();
     PutDataToProtocolThread();

@@ -43,6 +43,8 @@
 #include "worker/testsupport/DataBlockSenderTestAccess.h"
 #include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
+#include "worker_boundary/WakeSignal.h"
+#include "worker_boundary/testsupport/WakeSignalTestAccess.h"
 #include "worker_boundary/testsupport/ZLockedListTestAccess.h"
 
 namespace {
@@ -530,6 +532,45 @@ TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
     EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
     EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
+}
+
+// A pass wakes the command side once, after the records of the cycles it
+// took, not at each record: a cycle handler behind the worker's finds the
+// worker's record in the list and the command side not woken yet.
+TEST_F(WorkerTest, APassWakesTheCommandSideOnceAfterItsRecords)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    StartMeasuring(7);
+    struct Behind : ZCycleHandler {
+        std::function<void()> onCycle;
+        void OnCycle(uint32_t, const std::vector<ZValue*>&) override { onCycle(); }
+    } behind;
+    WakeSignal& wake = boundary.GetCommandSideWakeSignal();
+    uint64_t wakesBefore = 0;
+    int seen = 0;
+    behind.onCycle = [&] {
+        ++seen;
+        EXPECT_GT(boundary.GetChannelDataQueue().GetCount(), 0u);
+        EXPECT_EQ(WakeSignalTestAccess::Wakes(wake), wakesBefore);
+    };
+    // The probe's frames come on group 1 of the measurement's handle (the
+    // service's second: it gives one out before the measurement).
+    constexpr uint16_t kHandle = 2;
+    ASSERT_EQ(worker->GetPyloConnection()->RegisterCycleHandler(kHandle, 1, &behind), 0);
+    const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
+    while (seen == 0 && std::chrono::steady_clock::now() < until) {
+        TakeAll(boundary.GetChannelDataQueue());
+        static_cast<void>(wake.WaitFor(0ms));   // the command side has taken everything
+        wakesBefore = WakeSignalTestAccess::Wakes(wake);
+        EXPECT_EQ(worker->Go(), 0);
+        if (seen > 0) EXPECT_EQ(WakeSignalTestAccess::Wakes(wake), wakesBefore + 1);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(worker->GetPyloConnection()->UnregisterCycleHandler(kHandle, 1, &behind), 0);
+    EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
 }
 
 // IDLE's shutdown pauses 50 ms for the controller before a START's set-up
