@@ -252,6 +252,12 @@ public:
     size_t DeepestBacklog() const { return m_deepestBacklog; }
     uint64_t DroppedBlocks() { return boundary.GetChannelDataQueue().GetOverflowCount(); }
 
+    // The data list's depth at the command side's deepest wake while counting.
+    size_t DeepestWake() const { return m_deepestWake.load(); }
+    // Allocations of the worker's and the command side's threads while counting.
+    long WorkerAllocations() const { return m_workerAllocations.load(); }
+    long CommandAllocations() const { return m_commandAllocations.load(); }
+
     // Allocations of the worker's and the command side's threads per measured record.
     double AllocationsPerCycle() const
     {
@@ -339,6 +345,7 @@ private:
             BestEffort(boundary.GetCommandSideWakeSignal().WaitFor(kWorkerPeriod));
             const bool counting = m_counting.load();
             const long before = vornbench::ThreadAllocationCount();
+            if (counting) m_deepestWake = std::max(m_deepestWake.load(), boundary.GetChannelDataQueue().GetCount());
             if (counting && !m_stallEnded) {
                 // The command side stops reading until the backlog is as deep as asked.
                 if (boundary.GetChannelDataQueue().GetCount() < m_stallBlocks) continue;
@@ -395,6 +402,7 @@ private:
     std::atomic<long> m_workerAllocations{0};
     std::atomic<long> m_commandAllocations{0};
     std::atomic<bool> m_wrongRecord{false};   // a measured record without the cycle's values
+    std::atomic<size_t> m_deepestWake{0};
     double m_workerCpuUsPerCycle = 0;
     double m_commandCpuUsPerCycle = 0;
     std::thread m_workerThread;
@@ -427,6 +435,11 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     const double allocations = worker->AllocationsPerCycle();
     state.counters["worker_cpu_us_per_cycle"] = worker->WorkerCpuUsPerCycle();
     state.counters["command_cpu_us_per_cycle"] = worker->CommandCpuUsPerCycle();
+    // Where the allocations came from: beyond the depth the measurement
+    // prepared the data list to, a backlog makes its storage as it comes.
+    state.counters["deepest_backlog_blocks"] = static_cast<double>(worker->DeepestWake());
+    state.counters["worker_allocations"] = static_cast<double>(worker->WorkerAllocations());
+    state.counters["command_allocations"] = static_cast<double>(worker->CommandAllocations());
     worker.reset();
     SetDebugOutput(previous);
     if (!measured || oursUs.empty() || rawUs.empty()) return state.SkipWithError("the records did not arrive whole");
