@@ -633,6 +633,9 @@ void VornWorker::PauseBetweenSteps(uint32_t milliseconds)
         if (measuring->MakeSetupXml(xml) == 0 && m_setupAhead.setup.CompressBlock(xml) == 0) {
             m_setupAhead.made = true;
             m_setupAhead.hardwareNews = m_hardwareNews;
+            // The data list's storage for the cycles, which the set-up step
+            // would otherwise make after the controller's answer.
+            measuring->PrepareDataList();
         }
         errors.RestoreTree(before);
     }

@@ -105,12 +105,13 @@ public:
     [[nodiscard]] int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) override;
     [[nodiscard]] int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) override;
 
-    // A measurement started from IDLE has its set-up made and compressed
-    // while IDLE's shutdown pauses for the controller, which the set-up step
-    // would otherwise wait out first: a set-up of hundreds of LEDs takes
-    // several milliseconds to make and tens to compress at the best
-    // compression. The pause is no shorter for it, and longer only when
-    // making the set-up takes longer than the pause.
+    // A measurement started from IDLE has its set-up made and compressed,
+    // and the data list prepared for its cycles, while IDLE's shutdown
+    // pauses for the controller, which the set-up step would otherwise wait
+    // out first: a set-up of hundreds of LEDs takes several milliseconds to
+    // make and tens to compress at the best compression, the data list's
+    // thousands of values a few more. The pause is no shorter for it, and
+    // longer only when the work takes longer than the pause.
     void PauseBetweenSteps(uint32_t milliseconds) override;
     // The set-up made and compressed in that pause, when nothing the set-up
     // is made from (the connected hardware) has changed since: true with

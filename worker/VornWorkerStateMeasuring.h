@@ -67,6 +67,10 @@ public:
 
     // The step shared by the three, by the substate it finds.
     [[nodiscard]] int CommonStep();
+    // Prepares the data list's storage for the cycles of the measurement the
+    // settings ask for (DataBlockSender::PrepareFor); nothing when it is
+    // prepared for them already. The set-up step does it at the latest.
+    void PrepareDataList();
     [[nodiscard]] int Reset() override;
     void SaveResultDocument(std::string document) override;
     void OnFeedbackMessage(uint32_t channel, const std::string& message) override;

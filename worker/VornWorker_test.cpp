@@ -608,9 +608,10 @@ TEST_F(WorkerTest, StartMakesItsSetUpWhileIdlePausesForTheController)
     }
 }
 
-// The set-up made in that pause is compressed in it too: the set-up step
-// finds the block ready, the set-up's text at the best compression.
-TEST_F(WorkerTest, StartCompressesItsSetUpWhileIdlePausesForTheController)
+// The set-up made in that pause is compressed in it too, and the data list
+// prepared for the measurement's cycles: the set-up step finds the block
+// ready, the set-up's text at the best compression, and the list prepared.
+TEST_F(WorkerTest, StartCompressesItsSetUpAndPreparesItsDataListWhileIdlePauses)
 {
     PrepareMeasurement(true);
     MakeWorker();
@@ -625,10 +626,12 @@ TEST_F(WorkerTest, StartCompressesItsSetUpWhileIdlePausesForTheController)
         EXPECT_EQ(setup.status, 0);
         ZCodecZLib codec(-1);
         EXPECT_EQ(codec.Decode(inflated, setup.block), 0);
+        EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
     };
     StartMeasuring(7);
     onSleep = nullptr;
     ASSERT_TRUE(taken);
+    EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
     // The step made its own set-up (the one made ahead was taken): the same text.
     std::ifstream file(made, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
