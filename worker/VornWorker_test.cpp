@@ -565,7 +565,9 @@ TEST_F(WorkerTest, APassWakesTheCommandSideOnceAfterItsRecords)
         static_cast<void>(wake.WaitFor(0ms));   // the command side has taken everything
         wakesBefore = WakeSignalTestAccess::Wakes(wake);
         EXPECT_EQ(worker->Go(), 0);
-        if (seen > 0) EXPECT_EQ(WakeSignalTestAccess::Wakes(wake), wakesBefore + 1);
+        if (seen > 0) {
+            EXPECT_EQ(WakeSignalTestAccess::Wakes(wake), wakesBefore + 1);
+        }
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_GT(seen, 0);
