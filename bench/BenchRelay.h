@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,7 +57,10 @@ class LoopbackRelay {
 public:
     // hopProcessor: the processor each hop's thread runs on (as
     // PinnedToProcessor counts them); negative: wherever the system puts it.
-    explicit LoopbackRelay(int hops = 1, int hopProcessor = -1)
+    // noSendDelay: every connection sends without delay (TCP_NODELAY), as a
+    // path that asks for it does; a small write is then never held back
+    // until the peer acknowledges the last one.
+    explicit LoopbackRelay(int hops = 1, int hopProcessor = -1, bool noSendDelay = false)
     {
         // Connection i: m_outer[i] its connecting end, m_inner[i] its accepted end.
         const int connections = hops + 1;
@@ -68,6 +73,11 @@ public:
             m_outer[i] = UniqueFd(loopback::ConnectLoopback(port));
             m_inner[i] = UniqueFd(::accept(listener.Get(), nullptr, nullptr));
             if (!m_outer[i] || !m_inner[i]) return;
+            const int on = 1;
+            if (noSendDelay && (::setsockopt(m_outer[i].Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0 ||
+                                ::setsockopt(m_inner[i].Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)) {
+                return;
+            }
         }
         // The writer writes connection 0 at its connecting end; hop h reads
         // connection h at its accepted end and writes connection h + 1 at its
@@ -203,10 +213,10 @@ public:
     };
 
     // The forwarding threads (the writer and the reader) run where their
-    // maker runs; the hops as LoopbackRelay's.
+    // maker runs; the hops and noSendDelay as LoopbackRelay's.
     PacedRelay(int hops, std::string bytes, SteadyTime::duration period, int hopProcessor = -1,
-               Sending sending = Sending::kAfterArrival)
-        : m_relay(hops, hopProcessor), m_bytes(std::move(bytes)), m_period(period)
+               Sending sending = Sending::kAfterArrival, bool noSendDelay = false)
+        : m_relay(hops, hopProcessor, noSendDelay), m_bytes(std::move(bytes)), m_period(period)
     {
         if (!m_relay.IsReady() || m_bytes.empty()) return;
         if (sending == Sending::kAfterArrival) {

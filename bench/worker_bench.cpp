@@ -7,14 +7,18 @@
 // and 1000 cycles a second, beside a raw TCP relay on loopback that forwards
 // the bytes of such a cycle at the same pace in the same run. The 50th and
 // 99th percentiles in microseconds; the target is twice the relay's plus one
-// worker period. Both sides start the clock before their first byte's write
-// (the controller as it sends the cycle, the relay as it forwards) and stop it
-// when the record, or the relay's last byte, is taken off; every
-// repetition's samples count (of the relay's, its last forwards, as many as
-// our measured cycles), and the percentiles are taken over all of them. The
-// threads of both sides go wherever the system puts them among the
-// processors the run may use: a thread held to one processor waits whenever
-// another program takes that one, and that wait would be the measure.
+// worker period. Both sides send on the clock, each cycle at its time whether
+// the last one arrived or not, so that a stall on the way delays every cycle
+// sent meanwhile on either side, and without send delay (TCP_NODELAY), as the
+// controller sends its cycles. Both sides start the clock before their
+// first byte's write (the controller as it sends the cycle, the relay's writer
+// as it sends the frame) and stop it when the record, or the relay's last
+// byte, is taken off; every repetition's samples count (of the relay's, its
+// last forwards, as many as our measured cycles), and the percentiles are
+// taken over all of them. The threads of both sides go wherever the system
+// puts them among the processors the run may use: a thread held to one
+// processor waits whenever another program takes that one, and that wait
+// would be the measure.
 //
 // And the same pairs over the first 1,000 cycles of a measurement from its
 // start, without a warm-up: a worker that has just reached IDLE, the START
@@ -196,18 +200,23 @@ public:
     // hold the cycle's values.
     bool Measure(size_t count)
     {
-        m_wanted = count;
-        if (m_fromStart) {
-            m_firstMeasured = 0;
-            m_counting = true;
-            if (!Start(true)) return false;
-        } else {
-            m_startCounting = true;
+        const double workerCpuBefore = ThreadCpuMs(m_workerThread);
+        const double commandCpuBefore = ThreadCpuMs(m_commandThread);
+        const bool measured = MeasureRecords(count);
+        const size_t records = m_measured.load();
+        if (records > 0 && workerCpuBefore >= 0 && commandCpuBefore >= 0) {
+            m_workerCpuUsPerCycle = (ThreadCpuMs(m_workerThread) - workerCpuBefore) * 1000.0 / static_cast<double>(records);
+            m_commandCpuUsPerCycle =
+                (ThreadCpuMs(m_commandThread) - commandCpuBefore) * 1000.0 / static_cast<double>(records);
         }
-        const auto until = SteadyTime::now() + kDeadline;
-        while (!m_done.load() && SteadyTime::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return m_done.load() && !m_wrongRecord;
+        return measured;
     }
+
+    // The processor time of the worker's and the command side's threads
+    // over the last Measure, in µs per measured record (with the cycles
+    // before the first measured one; 0: not read).
+    double WorkerCpuUsPerCycle() const { return m_workerCpuUsPerCycle; }
+    double CommandCpuUsPerCycle() const { return m_commandCpuUsPerCycle; }
 
     // Our latencies of the measured records in µs.
     std::vector<double> OurLatencies() const
@@ -237,19 +246,17 @@ public:
     bool StartAnswered() { return Start(true); }
     // The processor time the worker's thread has used so far, in ms; -1
     // when it cannot be read.
-    double WorkerThreadCpuMs()
-    {
-        clockid_t clock{};
-        timespec used{};
-        if (::pthread_getcpuclockid(m_workerThread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0) {
-            return -1;
-        }
-        return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
-    }
+    double WorkerThreadCpuMs() { return ThreadCpuMs(m_workerThread); }
 
     // The data list's depth when the command side's stall ended.
     size_t DeepestBacklog() const { return m_deepestBacklog; }
     uint64_t DroppedBlocks() { return boundary.GetChannelDataQueue().GetOverflowCount(); }
+
+    // The data list's depth at the command side's deepest wake while counting.
+    size_t DeepestWake() const { return m_deepestWake.load(); }
+    // Allocations of the worker's and the command side's threads while counting.
+    long WorkerAllocations() const { return m_workerAllocations.load(); }
+    long CommandAllocations() const { return m_commandAllocations.load(); }
 
     // Allocations of the worker's and the command side's threads per measured record.
     double AllocationsPerCycle() const
@@ -262,6 +269,34 @@ public:
 
 private:
     static constexpr size_t kMaxCycles = 200000;
+
+    // The processor time the thread has used so far, in ms; -1 when it
+    // cannot be read.
+    static double ThreadCpuMs(std::thread& thread)
+    {
+        clockid_t clock{};
+        timespec used{};
+        if (::pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0) {
+            return -1;
+        }
+        return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
+    }
+
+    // Measure without the processor times.
+    bool MeasureRecords(size_t count)
+    {
+        m_wanted = count;
+        if (m_fromStart) {
+            m_firstMeasured = 0;
+            m_counting = true;
+            if (!Start(true)) return false;
+        } else {
+            m_startCounting = true;
+        }
+        const auto until = SteadyTime::now() + kDeadline;
+        while (!m_done.load() && SteadyTime::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_done.load() && !m_wrongRecord;
+    }
 
     // START, queued as the command side queues it and answered without an
     // error: carried out here (before the threads start) or, onWorkerThread,
@@ -310,6 +345,7 @@ private:
             BestEffort(boundary.GetCommandSideWakeSignal().WaitFor(kWorkerPeriod));
             const bool counting = m_counting.load();
             const long before = vornbench::ThreadAllocationCount();
+            if (counting) m_deepestWake = std::max(m_deepestWake.load(), boundary.GetChannelDataQueue().GetCount());
             if (counting && !m_stallEnded) {
                 // The command side stops reading until the backlog is as deep as asked.
                 if (boundary.GetChannelDataQueue().GetCount() < m_stallBlocks) continue;
@@ -366,6 +402,9 @@ private:
     std::atomic<long> m_workerAllocations{0};
     std::atomic<long> m_commandAllocations{0};
     std::atomic<bool> m_wrongRecord{false};   // a measured record without the cycle's values
+    std::atomic<size_t> m_deepestWake{0};
+    double m_workerCpuUsPerCycle = 0;
+    double m_commandCpuUsPerCycle = 0;
     std::thread m_workerThread;
     std::thread m_commandThread;
     bool m_ready = false;
@@ -387,12 +426,20 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     vornbench::PacedRelay relay(1,
                                 values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
                                             : CycleFrameBytes(kPointCycleGroup, 2, values),
-                                std::chrono::microseconds(1000000 / perSecond));
+                                std::chrono::microseconds(1000000 / perSecond), -1,
+                                vornbench::PacedRelay::Sending::kOnTheClock, true);
     bool measured = false;
     for (auto _ : state) measured = relay.IsReady() && worker->Measure(samples);
     std::vector<double> rawUs = relay.Stop();
     const std::vector<double> oursUs = worker->OurLatencies();
     const double allocations = worker->AllocationsPerCycle();
+    state.counters["worker_cpu_us_per_cycle"] = worker->WorkerCpuUsPerCycle();
+    state.counters["command_cpu_us_per_cycle"] = worker->CommandCpuUsPerCycle();
+    // Where the allocations came from: beyond the depth the measurement
+    // prepared the data list to, a backlog makes its storage as it comes.
+    state.counters["deepest_backlog_blocks"] = static_cast<double>(worker->DeepestWake());
+    state.counters["worker_allocations"] = static_cast<double>(worker->WorkerAllocations());
+    state.counters["command_allocations"] = static_cast<double>(worker->CommandAllocations());
     worker.reset();
     SetDebugOutput(previous);
     if (!measured || oursUs.empty() || rawUs.empty()) return state.SkipWithError("the records did not arrive whole");
@@ -426,7 +473,8 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
         relay.emplace(1,
                       values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
                                   : CycleFrameBytes(kPointCycleGroup, 2, values),
-                      std::chrono::microseconds(1000000 / perSecond));
+                      std::chrono::microseconds(1000000 / perSecond), -1,
+                      vornbench::PacedRelay::Sending::kOnTheClock, true);
         measured = relay->IsReady() && worker->Measure(kStartCycles);
         // The relay's first forwards count, as many as our first cycles: where
         // the machine held its thread back longer, it goes on until it has

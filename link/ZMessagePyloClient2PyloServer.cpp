@@ -121,6 +121,15 @@ ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::ZMessagePyloClient2Py
     BestEffort(m_setup.CompressBlock(setup));   // kept in the field; Encode reports it
 }
 
+ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(
+    uint16_t requestId, const PyloCompressedText& setup)
+    : InitialiseFields(requestId)
+{
+    linkreport::LogConstruction(1388, this);
+    m_setup.block = setup.block;
+    m_setup.status = setup.status;
+}
+
 int ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Encode(WireWriter& cursor)
 {
     // A set-up that could not be compressed must not go out as an empty block

@@ -138,6 +138,8 @@ public:
     // error tree and GetCompressionStatus, and the request then cannot be sent.
     // It keeps only the block: GetSetup is the set-up of a received request.
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(uint16_t requestId, const std::string& setup);
+    // The same with the set-up compressed already (its block and status).
+    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(uint16_t requestId, const PyloCompressedText& setup);
     // The codec's code when the block could not be made or read, else 0.
     [[nodiscard]] int Encode(WireWriter& cursor) override;
     [[nodiscard]] int Decode(WireReader& cursor) override;

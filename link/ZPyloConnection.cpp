@@ -317,6 +317,13 @@ int ZPyloConnection::QueueInitialise(const std::string& setup, ZResultDocumentCa
                     [&](uint16_t id) { return m_client->QueueGlobalActionInitialise(setup, id); });
 }
 
+int ZPyloConnection::QueueInitialise(const PyloCompressedText& setup, ZResultDocumentCallbackHandler* handler,
+                                     uint16_t* requestId)
+{
+    return Numbered(m_pendingDocuments, kQueueInitialise, 0, ZPYLOCONNECTION_QUEUEINITIALISE, handler, requestId,
+                    [&](uint16_t id) { return m_client->QueueGlobalActionInitialise(setup, id); });
+}
+
 int ZPyloConnection::QueueResume(ZResultCallbackHandler* handler, uint16_t* requestId)
 {
     return Numbered(m_pendingResults, kQueueResume, 0, ZPYLOCONNECTION_QUEUERESUME, handler, requestId,

@@ -38,6 +38,7 @@
 
 class ZCoreEvent;
 class ZValue;
+struct PyloCompressedText;
 
 enum : int {
     ZPYLOCONNECTION_HANDLEEVENTS = 134900,
@@ -165,6 +166,9 @@ public:
     [[nodiscard]] int QueueEnumerate(ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
     [[nodiscard]] int QueueDescribe(ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
     [[nodiscard]] int QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler,
+                                      uint16_t* requestId = nullptr);
+    // The same with the set-up compressed already (PyloCompressedText::CompressBlock).
+    [[nodiscard]] int QueueInitialise(const PyloCompressedText& setup, ZResultDocumentCallbackHandler* handler,
                                       uint16_t* requestId = nullptr);
     [[nodiscard]] int QueueResume(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
     [[nodiscard]] int QueueDisable(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);

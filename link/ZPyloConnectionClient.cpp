@@ -420,6 +420,13 @@ int ZPyloConnectionClient::QueueGlobalActionDescribe(uint16_t requestId)
 
 int ZPyloConnectionClient::QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId)
 {
+    PyloCompressedText compressed;
+    BestEffort(compressed.CompressBlock(setup));   // the message refuses to go out with a failed block
+    return QueueGlobalActionInitialise(compressed, requestId);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionInitialise(const PyloCompressedText& setup, uint16_t requestId)
+{
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise message(requestId, setup);
     // The send would refuse the frame with the connection's own error, which
     // tells the user nothing: the set-up grows with the LEDs measured (image

@@ -31,6 +31,7 @@
 #include "net/ZMessageEventHandler.h"
 
 class PyloConnectionOwner;
+struct PyloCompressedText;
 class ZCoreEvent;
 class ZMessage;
 class ZNetObject;
@@ -143,6 +144,8 @@ public:
     // of the command connection (Options::connector.primaryBufferSize); the
     // error names both sizes.
     [[nodiscard]] int QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId);
+    // The same with the set-up compressed already (PyloCompressedText::CompressBlock).
+    [[nodiscard]] int QueueGlobalActionInitialise(const PyloCompressedText& setup, uint16_t requestId);
     [[nodiscard]] int QueueGlobalActionResume(uint16_t requestId);
     [[nodiscard]] int QueueGlobalActionDisable(uint16_t requestId);
     [[nodiscard]] int QueueGlobalActionShutdown(uint16_t requestId);

@@ -381,6 +381,13 @@ int ZSynchronousPyloConnection::Initialise(const std::string& setup, std::string
     }, document);
 }
 
+int ZSynchronousPyloConnection::Initialise(const PyloCompressedText& setup, std::string& document)
+{
+    return DocumentRequest(kSyncInitialise, ZSYNCHRONOUSPYLOCONNECTION_INITIALISE, [&](Answer* answer) {
+        return m_connection->QueueInitialise(setup, answer, &answer->requestId);
+    }, document);
+}
+
 int ZSynchronousPyloConnection::Resume()
 {
     return ResultRequest(kSyncResume, 0, ZSYNCHRONOUSPYLOCONNECTION_RESUME,

@@ -111,6 +111,8 @@ public:
     [[nodiscard]] int Enumerate(std::string& document);
     [[nodiscard]] int Describe(std::string& document);
     [[nodiscard]] int Initialise(const std::string& setup, std::string& document);
+    // The same with the set-up compressed already (PyloCompressedText::CompressBlock).
+    [[nodiscard]] int Initialise(const PyloCompressedText& setup, std::string& document);
     // Wait for a result.
     [[nodiscard]] int Resume();
     [[nodiscard]] int Disable();

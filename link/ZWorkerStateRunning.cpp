@@ -1,8 +1,10 @@
 #include "link/ZWorkerStateRunning.h"
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
+#include "link/PyloWireFields.h"
 #include "link/ZSynchronousPyloConnection.h"
 #include "link/internal/LinkErrorTexts.h"
 #include "link/internal/LinkReport.h"
@@ -46,15 +48,23 @@ ZWorkerStateRunning::~ZWorkerStateRunning()
     linkreport::LogDestruction(kRunningStateClass, this);
 }
 
+int ZWorkerStateRunning::CreateCompressedSetup(PyloCompressedText& setup)
+{
+    std::string xml;
+    if (const int created = CreateXml(xml); created != 0) return created;
+    BestEffort(setup.CompressBlock(xml));   // a failure stays in setup.status; the request reports it
+    return 0;
+}
+
 int ZWorkerStateRunning::SetUp()
 {
     const uint32_t state = PyloState();
     if (state != kPyloIdle) return SetRootErrorFromMap(BadStateCode(state), this);
-    std::string xml;
-    if (CreateXml(xml) != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);
+    PyloCompressedText setup;
+    if (CreateCompressedSetup(setup) != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);
     ZSynchronousPyloConnection* pylo = GetPyloConnection();
     std::string document;
-    const int initialised = pylo->Initialise(xml, document);
+    const int initialised = pylo->Initialise(setup, document);
     SaveResultDocument(document);
     if (initialised != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);
     if (pylo->CreateMeasurementHandle(m_handle) != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);

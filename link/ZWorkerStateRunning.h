@@ -31,6 +31,7 @@ enum : int {
 };
 
 class ZMeasurementHandle;
+struct PyloCompressedText;
 
 class ZWorkerStateRunning : public ZWorkerState {
 public:
@@ -51,6 +52,11 @@ public:
     [[nodiscard]] virtual int StayPut();
     virtual void SaveResultDocument(std::string document) = 0;
     [[nodiscard]] virtual int CreateXml(std::string& xml) = 0;
+    // The set-up as it goes out, compressed: CreateXml's text compressed at
+    // the best compression, unless the state has it made already. 0 or
+    // CreateXml's code; a compression that failed stays in setup's status,
+    // and the request then refuses to go out with that code.
+    [[nodiscard]] virtual int CreateCompressedSetup(PyloCompressedText& setup);
 
     [[nodiscard]] int EmitMessage(const std::string& message);
 

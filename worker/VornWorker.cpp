@@ -38,6 +38,7 @@
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
+#include "worker_boundary/WakeSignal.h"
 
 namespace {
 
@@ -235,9 +236,16 @@ int VornWorker::Go()
     workertrace::LogPoint(kVornWorkerClass, kWorkerGoPoint, static_cast<int32_t>(CurrentState()), this);
     GetDataFromProtocolThread();
     BestEffort(ReportOwedStateChange());
-    if (const int result = ZWorker::Go(); result != 0) {
-        LogDismissedError(result, this);
-        GenerateSpontaneousError(0);
+    {
+        // A pass takes every message waiting, a cycle's records one after
+        // another: the command side is woken once, after the last of them,
+        // not between them. (Its wait ends at its own limit meanwhile.)
+        std::optional<WakeSignal::Deferral> oneWake;
+        if (WakeSignal* wake = m_boundary->GetChannelDataQueue().GetWakeOnPush()) oneWake.emplace(*wake);
+        if (const int result = ZWorker::Go(); result != 0) {
+            LogDismissedError(result, this);
+            GenerateSpontaneousError(0);
+        }
     }
     HandleQueuedCommands();
     PutDataToProtocolThread();
@@ -622,20 +630,22 @@ void VornWorker::PauseBetweenSteps(uint32_t milliseconds)
         ZErrorHandler& errors = *GetThreadErrorHandler();
         const ZErrorHandler::SavedTree before = errors.SaveTree();
         std::string xml;
-        if (measuring->MakeSetupXml(xml) == 0) {
+        if (measuring->MakeSetupXml(xml) == 0 && m_setupAhead.setup.CompressBlock(xml) == 0) {
             m_setupAhead.made = true;
             m_setupAhead.hardwareNews = m_hardwareNews;
-            m_setupAhead.xml = std::move(xml);
+            // The data list's storage for the cycles, which the set-up step
+            // would otherwise make after the controller's answer.
+            measuring->PrepareDataList();
         }
         errors.RestoreTree(before);
     }
     clock.SleepUntil(end);
 }
 
-bool VornWorker::TakeSetupMadeAhead(std::string& xml)
+bool VornWorker::TakeSetupMadeAhead(PyloCompressedText& setup)
 {
     const bool current = m_setupAhead.made && m_setupAhead.hardwareNews == m_hardwareNews;
-    if (current) xml = std::move(m_setupAhead.xml);
+    if (current) setup = std::move(m_setupAhead.setup);
     m_setupAhead = SetupAhead{};
     return current;
 }

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app_data/VornAppSettings.h"
+#include "link/PyloWireFields.h"
 #include "link/ZWorker.h"
 #include "settings/VornSettings.h"
 #include "worker/ConnectedHardwareUpdate.h"
@@ -104,18 +105,21 @@ public:
     [[nodiscard]] int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) override;
     [[nodiscard]] int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) override;
 
-    // A measurement started from IDLE has its set-up made while IDLE's
-    // shutdown pauses for the controller, which the set-up step would
-    // otherwise wait out first: a set-up of hundreds of LEDs takes several
-    // milliseconds to make. The pause is no shorter for it, and longer only
-    // when making the set-up takes longer than the pause.
+    // A measurement started from IDLE has its set-up made and compressed,
+    // and the data list prepared for its cycles, while IDLE's shutdown
+    // pauses for the controller, which the set-up step would otherwise wait
+    // out first: a set-up of hundreds of LEDs takes several milliseconds to
+    // make and tens to compress at the best compression, the data list's
+    // thousands of values a few more. The pause is no shorter for it, and
+    // longer only when the work takes longer than the pause.
     void PauseBetweenSteps(uint32_t milliseconds) override;
-    // The set-up made in that pause, when nothing the set-up is made from
-    // (the connected hardware) has changed since: true with xml set. Either
-    // way it is gone afterwards; on false the caller makes its own. A set-up
-    // that failed in the pause is not kept, and its errors were taken back:
-    // the set-up step makes it again and reports them where it always has.
-    bool TakeSetupMadeAhead(std::string& xml);
+    // The set-up made and compressed in that pause, when nothing the set-up
+    // is made from (the connected hardware) has changed since: true with
+    // setup's block set. Either way it is gone afterwards; on false the
+    // caller makes its own. A set-up that failed in the pause (made or
+    // compressed) is not kept, and its errors were taken back: the set-up
+    // step makes it again and reports them where it always has.
+    bool TakeSetupMadeAhead(PyloCompressedText& setup);
     // The tip warning: held message 36 and the block count while the active
     // handheld probe reports no identified tip.
     void CheckProbeTips();
@@ -238,7 +242,7 @@ private:
         bool wanted = false;   // during the transition from IDLE to normal measuring
         bool made = false;
         uint64_t hardwareNews = 0;   // m_hardwareNews when it was made
-        std::string xml;
+        PyloCompressedText setup;    // the block alone
     };
     SetupAhead m_setupAhead;
 };

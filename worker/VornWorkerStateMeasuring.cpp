@@ -213,8 +213,7 @@ int VornWorkerStateMeasuring::CommonStep()
         // The data list's storage for the cycles' values and the protocol
         // thread's frame buffer are made now, before the inputs are armed and
         // started: no cycle waits for them.
-        Worker()->GetDataBlockSender().PrepareFor(Worker()->GetBoundary().GetChannelDataQueue(),
-                                                  MeasuredBlockShape(*GetSettings().GetImageMode()));
+        PrepareDataList();
         VornThreadInterface::PrepareProbeFrames();
         return 0;
     case ZWORKERSTATE_SHUTDOWNCYCLE:
@@ -237,6 +236,12 @@ int VornWorkerStateMeasuring::CommonStep()
     default:
         return SetRootErrorFromMap(VORNWORKERSTATEMEASURING_GO_BADSUBSTATE, self);
     }
+}
+
+void VornWorkerStateMeasuring::PrepareDataList()
+{
+    Worker()->GetDataBlockSender().PrepareFor(Worker()->GetBoundary().GetChannelDataQueue(),
+                                              MeasuredBlockShape(*GetSettings().GetImageMode()));
 }
 
 void VornWorkerStateMeasuring::UnregisterHandlers()
@@ -484,9 +489,14 @@ int VornWorkerStateMeasuringNormal::Go()
     return MoveOnThenCommon(*this, VORNWORKERSTATEMEASURINGNORMAL_GO);
 }
 
+int VornWorkerStateMeasuringNormal::CreateCompressedSetup(PyloCompressedText& setup)
+{
+    if (Worker()->TakeSetupMadeAhead(setup)) return 0;
+    return VornWorkerStateMeasuring::CreateCompressedSetup(setup);
+}
+
 int VornWorkerStateMeasuringNormal::CreateXml(std::string& xml)
 {
-    if (Worker()->TakeSetupMadeAhead(xml)) return 0;
     return MakeSetupXml(xml);
 }
 

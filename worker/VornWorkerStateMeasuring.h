@@ -67,6 +67,10 @@ public:
 
     // The step shared by the three, by the substate it finds.
     [[nodiscard]] int CommonStep();
+    // Prepares the data list's storage for the cycles of the measurement the
+    // settings ask for (DataBlockSender::PrepareFor); nothing when it is
+    // prepared for them already. The set-up step does it at the latest.
+    void PrepareDataList();
     [[nodiscard]] int Reset() override;
     void SaveResultDocument(std::string document) override;
     void OnFeedbackMessage(uint32_t channel, const std::string& message) override;
@@ -98,8 +102,9 @@ public:
 
     uint32_t GetStateID() override { return kWorkerStateMeasuringNormal; }
     [[nodiscard]] int Go() override;
-    // The set-up the worker made ahead (VornWorker::TakeSetupMadeAhead), or
-    // one made now.
+    // The set-up the worker made and compressed ahead
+    // (VornWorker::TakeSetupMadeAhead), or one made and compressed now.
+    [[nodiscard]] int CreateCompressedSetup(PyloCompressedText& setup) override;
     [[nodiscard]] int CreateXml(std::string& xml) override;
     // Makes the normal measurement's set-up.
     [[nodiscard]] int MakeSetupXml(std::string& xml);

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,8 +25,10 @@
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "link/PyloWireFields.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZSynchronousPyloConnection.h"
+#include "net/ZCodec.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
@@ -39,6 +43,8 @@
 #include "worker/testsupport/DataBlockSenderTestAccess.h"
 #include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
+#include "worker_boundary/WakeSignal.h"
+#include "worker_boundary/testsupport/WakeSignalTestAccess.h"
 #include "worker_boundary/testsupport/ZLockedListTestAccess.h"
 
 namespace {
@@ -528,6 +534,47 @@ TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
 }
 
+// A pass wakes the command side once, after the records of the cycles it
+// took, not at each record: a cycle handler behind the worker's finds the
+// worker's record in the list and the command side not woken yet.
+TEST_F(WorkerTest, APassWakesTheCommandSideOnceAfterItsRecords)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    StartMeasuring(7);
+    struct Behind : ZCycleHandler {
+        std::function<void()> onCycle;
+        void OnCycle(uint32_t, const std::vector<ZValue*>&) override { onCycle(); }
+    } behind;
+    WakeSignal& wake = boundary.GetCommandSideWakeSignal();
+    uint64_t wakesBefore = 0;
+    int seen = 0;
+    behind.onCycle = [&] {
+        ++seen;
+        EXPECT_GT(boundary.GetChannelDataQueue().GetCount(), 0u);
+        EXPECT_EQ(WakeSignalTestAccess::Wakes(wake), wakesBefore);
+    };
+    // The probe's frames come on group 1 of the measurement's handle (the
+    // service's second: it gives one out before the measurement).
+    constexpr uint16_t kHandle = 2;
+    ASSERT_EQ(worker->GetPyloConnection()->RegisterCycleHandler(kHandle, 1, &behind), 0);
+    const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
+    while (seen == 0 && std::chrono::steady_clock::now() < until) {
+        TakeAll(boundary.GetChannelDataQueue());
+        static_cast<void>(wake.WaitFor(0ms));   // the command side has taken everything
+        wakesBefore = WakeSignalTestAccess::Wakes(wake);
+        EXPECT_EQ(worker->Go(), 0);
+        if (seen > 0) {
+            EXPECT_EQ(WakeSignalTestAccess::Wakes(wake), wakesBefore + 1);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(worker->GetPyloConnection()->UnregisterCycleHandler(kHandle, 1, &behind), 0);
+    EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
+}
+
 // IDLE's shutdown pauses 50 ms for the controller before a START's set-up
 // step; the set-up is made in that pause, not after it, and the set-up step
 // sends the one made. A set-up made before news of the hardware came (an
@@ -561,6 +608,38 @@ TEST_F(WorkerTest, StartMakesItsSetUpWhileIdlePausesForTheController)
         EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
         worker.reset();
     }
+}
+
+// The set-up made in that pause is compressed in it too, and the data list
+// prepared for the measurement's cycles: the set-up step finds the block
+// ready, the set-up's text at the best compression, and the list prepared.
+TEST_F(WorkerTest, StartCompressesItsSetUpAndPreparesItsDataListWhileIdlePauses)
+{
+    PrepareMeasurement(true);
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    const std::string made = worker->DiagnosticsPath("measuringNormal_xml.xml");
+    bool taken = false;
+    std::string inflated;
+    onSleep = [&](uint32_t ms) {
+        if (ms != 50 || taken) return;
+        PyloCompressedText setup;
+        taken = worker->TakeSetupMadeAhead(setup);
+        EXPECT_EQ(setup.status, 0);
+        ZCodecZLib codec(-1);
+        EXPECT_EQ(codec.Decode(inflated, setup.block), 0);
+        EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
+    };
+    StartMeasuring(7);
+    onSleep = nullptr;
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
+    // The step made its own set-up (the one made ahead was taken): the same text.
+    std::ifstream file(made, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(inflated == text) << "inflated: " << inflated.size() << " bytes, the set-up: " << text.size();
+    EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
 }
 
 // A set-up that cannot be made (no camera selected) fails in the set-up

@@ -209,6 +209,9 @@ public:
         return m_overflows;
     }
     size_t GetCapacity() const { return m_capacity; }
+    // The signal every push raises (null: none), for a producer that defers
+    // it over several pushes (WakeSignal::Deferral).
+    WakeSignal* GetWakeOnPush() const { return m_wakeOnPush; }
 
 private:
     friend class ZLockedListTestAccess;
