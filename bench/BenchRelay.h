@@ -43,6 +43,7 @@
 #include "bench/BenchRatio.h"
 #include "core/UniqueFd.h"
 #include "net/testsupport/LoopbackSocket.h"
+#include "platform/ThreadTimeSlice.h"
 
 namespace vornbench {
 
@@ -60,7 +61,10 @@ public:
     // noSendDelay: every connection sends without delay (TCP_NODELAY), as a
     // path that asks for it does; a small write is then never held back
     // until the peer acknowledges the last one.
-    explicit LoopbackRelay(int hops = 1, int hopProcessor = -1, bool noSendDelay = false)
+    // hopSlice: the time slice each hop's thread asks for (RequestTimeSlice),
+    // as the path's forwarding thread does; zero: the system's.
+    explicit LoopbackRelay(int hops = 1, int hopProcessor = -1, bool noSendDelay = false,
+                           std::chrono::microseconds hopSlice = std::chrono::microseconds(0))
     {
         // Connection i: m_outer[i] its connecting end, m_inner[i] its accepted end.
         const int connections = hops + 1;
@@ -85,8 +89,9 @@ public:
         for (size_t hop = 0; hop + 1 < m_outer.size(); ++hop) {
             const int from = m_inner[hop].Get();
             const int to = m_outer[hop + 1].Get();
-            m_threads.emplace_back([from, to, hopProcessor] {
+            m_threads.emplace_back([from, to, hopProcessor, hopSlice] {
                 const PinnedToProcessor placed(hopProcessor);
+                if (hopSlice.count() > 0) static_cast<void>(RequestTimeSlice(hopSlice));
                 Copy(from, to);
             });
         }
@@ -213,10 +218,11 @@ public:
     };
 
     // The forwarding threads (the writer and the reader) run where their
-    // maker runs; the hops and noSendDelay as LoopbackRelay's.
+    // maker runs; the hops, noSendDelay and hopSlice as LoopbackRelay's.
     PacedRelay(int hops, std::string bytes, SteadyTime::duration period, int hopProcessor = -1,
-               Sending sending = Sending::kAfterArrival, bool noSendDelay = false)
-        : m_relay(hops, hopProcessor, noSendDelay), m_bytes(std::move(bytes)), m_period(period)
+               Sending sending = Sending::kAfterArrival, bool noSendDelay = false,
+               std::chrono::microseconds hopSlice = std::chrono::microseconds(0))
+        : m_relay(hops, hopProcessor, noSendDelay, hopSlice), m_bytes(std::move(bytes)), m_period(period)
     {
         if (!m_relay.IsReady() || m_bytes.empty()) return;
         if (sending == Sending::kAfterArrival) {

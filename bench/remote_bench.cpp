@@ -15,10 +15,12 @@
 // benchmark's set: the client, which pushes the block or writes the relay's
 // first byte and reads the frame, on the first; the forwarding threads (the
 // command processor's, the relay's hops; the worker's, end to end) on the
-// second; the simulated controller's where the client runs. The command
-// processor's thread asks for the short time slice that the program's own
-// asks for (command/CommandProcessorThread.h); the relay's hops run in the
-// system's usual slices, as any plain forwarding thread does.
+// second; the simulated controller's where the client runs. The forwarding
+// threads of both sides run alike too: the command processor's thread asks
+// for the short time slice that the program's own asks for
+// (command/CommandProcessorThread.h), and so does every hop of the relay;
+// the server sends its data without delay (TCP_NODELAY), and so does the
+// relay on every connection.
 //
 // And the whole way, from the simulated controller sending a cycle through
 // the worker, the command side and the server to the decoded cycle at the
@@ -147,7 +149,7 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
     const auto period = std::chrono::microseconds(1000000 / perSecond);
     const vornbench::PinnedToProcessor placed(kClientProcessor);
     ServerUnderLoad server(kForwardProcessor);
-    vornbench::LoopbackRelay relay(1, kForwardProcessor);
+    vornbench::LoopbackRelay relay(1, kForwardProcessor, true, kCommandProcessorTimeSlice);
     if (!server.IsReady() || !relay.IsReady()) return state.SkipWithError("no loopback connections");
     std::vector<double> oursUs;
     std::vector<double> rawUs;
@@ -227,7 +229,7 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
     }
     // Sending on the clock, as the controller does.
     vornbench::PacedRelay relay(2, bytes, std::chrono::microseconds(1000000 / perSecond), kForwardProcessor,
-                                vornbench::PacedRelay::Sending::kOnTheClock);
+                                vornbench::PacedRelay::Sending::kOnTheClock, true, kCommandProcessorTimeSlice);
     std::vector<double> oursUs;
     for (auto _ : state) {
         for (int i = 0; running && i < samples; ++i) {
