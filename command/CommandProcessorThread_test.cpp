@@ -17,6 +17,7 @@
 #include "core/ZCrashHandler.h"
 #include "core/testsupport/TempFolder.h"
 #include "platform/ThreadTimeSlice.h"
+#include "platform/testsupport/TimeSlices.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(CommandThreadTest, RunsPassesUntilTheRunFlagIsCleared)
 
 TEST_F(CommandThreadTest, RunsInAShortTimeSlice)
 {
-    if (CurrentTimeSlice() == std::chrono::microseconds(0)) GTEST_SKIP() << "the system reports no slices";
+    if (!SystemLetsThreadsChooseTimeSlices()) GTEST_SKIP() << "the system lets no thread choose its slice";
     std::atomic<long long> slice{-1};
     factory.m_prepare = [&slice](RecordingSource&) { slice = CurrentTimeSlice().count(); };
     CommandProcessorThreadRunner thread(parameters);

@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/testsupport/TimeSlices.h"
+
 namespace {
 
 using std::chrono::microseconds;
@@ -22,7 +24,7 @@ void OnAThreadOfItsOwn(Body body)
 TEST(ThreadTimeSlice, TheThreadRunsInTheSliceItAskedFor)
 {
     OnAThreadOfItsOwn([] {
-        if (CurrentTimeSlice() == microseconds(0)) GTEST_SKIP() << "the system reports no slices";
+        if (!SystemLetsThreadsChooseTimeSlices()) GTEST_SKIP() << "the system lets no thread choose its slice";
         ASSERT_EQ(RequestTimeSlice(microseconds(200)), 0);
         EXPECT_EQ(CurrentTimeSlice(), microseconds(200));
     });
@@ -31,6 +33,7 @@ TEST(ThreadTimeSlice, TheThreadRunsInTheSliceItAskedFor)
 TEST(ThreadTimeSlice, TheNiceValueStays)
 {
     OnAThreadOfItsOwn([] {
+        if (!SystemLetsThreadsChooseTimeSlices()) GTEST_SKIP() << "the system lets no thread choose its slice";
         const id_t thread = static_cast<id_t>(::gettid());
         ASSERT_EQ(::setpriority(PRIO_PROCESS, thread, 5), 0);
         ASSERT_EQ(RequestTimeSlice(microseconds(300)), 0);
