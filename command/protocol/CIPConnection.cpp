@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "command/protocol/ProtocolErrors.h"
@@ -220,7 +221,14 @@ void CIPConnection::ClearNotification(int kind)
 void CIPConnection::Post(int kind)
 {
     if (static_cast<size_t>(kind) >= m_notifications.size() || m_notifications[kind] == 0) return;
-    if (m_posted != nullptr) m_posted->push_back(CIPNotification{kind, m_notifications[kind]});
+    CIPNotification notification{kind, m_notifications[kind], kind == kNotifyError ? m_lastErrorText : std::string()};
+    if (m_posted != nullptr) {
+        m_posted->push_back(std::move(notification));
+    } else if (m_held.size() < kMaxHeldNotifications) {
+        // Raised outside Poll (a send refused while the script runs): the
+        // owner learns of it from the next Poll.
+        m_held.push_back(std::move(notification));
+    }
 }
 
 int CIPConnection::ConnectToServer(int port, const std::string& address)
@@ -374,7 +382,10 @@ void CIPConnection::FlushReceivedData()
 
 int CIPConnection::Poll(std::vector<CIPNotification>* posted)
 {
-    m_posted = posted;
+    std::vector<CIPNotification> unwanted;
+    m_posted = posted != nullptr ? posted : &unwanted;
+    m_posted->insert(m_posted->end(), std::make_move_iterator(m_held.begin()), std::make_move_iterator(m_held.end()));
+    m_held.clear();
     const bool hadException = m_hasException;
     for (int round = 0; round < 64 && m_socket >= 0; ++round) {
         struct pollfd wait {m_socket, POLLIN, 0};

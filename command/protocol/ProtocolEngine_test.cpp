@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <cstdio>
 #include <string>
@@ -267,6 +268,59 @@ TEST_P(ProtocolEngineHostTest, WritesEveryChecksumWhole)
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineHostTest,
                          testing::Values(Host::kSerial, Host::kTcpServer, Host::kTcpClient),
+                         [](const auto& info) { return HostName(info.param); });
+
+// One numbered packet of kPacketBytes per tick: "<" five digits ":" 1990
+// characters of padding ">" and a line end.
+const char* const kPacketScript = R"(
+initialise
+    count = 0;
+    one = 1;
+    pad = "x";
+end
+time(1000)
+    count = add(count, one);
+    send("<%05.0f:%1990s>\n", count, pad);
+end
+)";
+constexpr size_t kPacketBytes = 1 + 5 + 1 + 1990 + 2;
+
+// Ticks until done() holds; false when it has not after far more ticks than
+// the socket buffers of any host can take.
+bool TickUntil(ManualClock& clock, ProtocolEngine& engine, const std::function<bool()>& done)
+{
+    for (int tick = 0; tick < 50000; ++tick) {
+        if (done()) return true;
+        clock.Advance(std::chrono::milliseconds(1000));
+        BestEffort(engine.RunOnce());
+    }
+    return done();
+}
+
+// The engine's TCP connection as server and as client.
+class ProtocolEngineTcpHostTest : public ProtocolEngineHostTest {};
+
+TEST_P(ProtocolEngineTcpHostTest, ShowsASendRefusedByAFullQueueInWords)
+{
+    WriteScript(kPacketScript);
+    ASSERT_TRUE(ChooseHost());
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    ASSERT_TRUE(ConnectHost(engine));
+    host.SetReceiveBuffer(4096);   // the host never reads: the send queue fills
+    ASSERT_TRUE(TickUntil(clock, engine, [&] { return !messages.empty(); }));
+    EXPECT_EQ(messages[0], "Operation would block.");
+    if (GetParam() == Host::kTcpServer) {
+        // A host too slow for the queue is dropped; the engine waits for the next.
+        EXPECT_FALSE(engine.GetConnection().IsConnected());
+        EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    }
+    EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
+    engine.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineTcpHostTest, testing::Values(Host::kTcpServer, Host::kTcpClient),
                          [](const auto& info) { return HostName(info.param); });
 
 struct InitialiseFailureCase {
