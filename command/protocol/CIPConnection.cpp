@@ -330,8 +330,9 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
             if (requeue) {
                 m_sendQueue.push_front(std::move(rest));
             } else {
-                QueueFreshBytes(std::move(rest));
+                QueueFreshBytes(std::move(rest));   // the queue is empty: the rest is its first packet
             }
+            if (sent > 0) m_frontIsRest = true;
             return;
         }
         BestEffort(OnError(NoteSocketError(errno), {}));
@@ -471,12 +472,23 @@ void CIPConnection::OnSend()
     if (m_sendQueue.empty()) return;
     const std::string packet = std::move(m_sendQueue.front());
     m_sendQueue.pop_front();
+    const bool wasRest = std::exchange(m_frontIsRest, false);
+    const size_t waiting = m_sendQueue.size();
     DoAsyncSendBuff(packet.data(), packet.size(), true);
+    // Put back without a byte sent, it is still the rest it was.
+    if (wasRest && m_sendQueue.size() > waiting) m_frontIsRest = true;
     Post(kNotifySend);
+}
+
+void CIPConnection::DropUnsentRest()
+{
+    if (m_frontIsRest && !m_sendQueue.empty()) m_sendQueue.pop_front();
+    m_frontIsRest = false;
 }
 
 void CIPConnection::DropHost()
 {
+    DropUnsentRest();
     CloseSocket(m_socket);
     m_socket = std::exchange(m_parkedListener, -1);
     m_connected = false;
@@ -495,6 +507,7 @@ void CIPConnection::OnClose()
 
 void CIPConnection::Close()
 {
+    DropUnsentRest();
     CloseSocket(m_parkedListener);
     CloseSocket(m_socket);
     m_mode = kModeClosed;

@@ -29,7 +29,10 @@
 // 10061 refused ...), whatever the system's own numbers are.
 //
 // A server whose host goes away listens again on the same socket: a host
-// waiting in the backlog is accepted next.
+// waiting in the backlog is accepted next. Packets still waiting in the send
+// queue go to the next host whole; the unsent rest of a packet the old host
+// got part of goes with the old host, so that every host reads from a packet
+// boundary.
 
 #include <cstddef>
 #include <cstdint>
@@ -159,6 +162,9 @@ private:
     void OnSend();
     void OnClose();
     void DropHost();
+    // Drops the first queued packet when it is the rest of one the socket
+    // being left got part of.
+    void DropUnsentRest();
     void Post(int kind);
     int Raise(int code, const std::string& text);
 
@@ -171,6 +177,7 @@ private:
     bool m_connectPending = false;
     std::deque<std::string> m_receiveQueue;
     std::deque<std::string> m_sendQueue;
+    bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
     std::vector<uint32_t> m_notifications;
     std::string m_lastErrorText;
     bool m_hasException = false;

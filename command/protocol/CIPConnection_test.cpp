@@ -187,7 +187,8 @@ TEST_F(CIPConnectionTest, BytesSentWhileOthersWaitGoBehindThem)
 }
 
 // The refusal drops the host that does not read: it is told as an error
-// message at the next poll (the send runs outside one) or raised.
+// message at the next poll (the send runs outside one) or raised. The next
+// host gets the packets that waited, each whole, and not the refused one.
 TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
 {
     const std::string chunk(64 * 1024, 'x');
@@ -208,7 +209,6 @@ TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
         CIPConnectionException exception;
         EXPECT_FALSE(server.TakeException(exception));
         server.SendData("one too many", -1);
-        EXPECT_EQ(server.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
         EXPECT_FALSE(server.IsConnected());
         if (asMessage) {
             EXPECT_FALSE(server.TakeException(exception));
@@ -222,6 +222,17 @@ TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
             EXPECT_EQ(exception.code, kSocketWouldBlock);
             EXPECT_EQ(exception.message, "Socket error 10035 : Operation would block.");
         }
+
+        const size_t waiting = server.GetSendQueueSize();
+        LoopbackSocket next;
+        ASSERT_TRUE(next.Connect(server.GetLocalPort()));
+        ASSERT_TRUE(StepUntil([&] { BestEffort(server.Poll(&posted)); },
+                              [&] { return server.GetSendQueueSize() == 0; }));
+        const std::string expected(waiting * chunk.size(), 'x');
+        std::string received = next.ReceiveAtLeast(expected.size());
+        received += next.ReceiveAvailable();
+        EXPECT_EQ(received.size(), expected.size());
+        EXPECT_TRUE(received == expected);
     }
 }
 
