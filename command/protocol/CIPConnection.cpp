@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "command/protocol/ProtocolErrors.h"
@@ -220,7 +221,14 @@ void CIPConnection::ClearNotification(int kind)
 void CIPConnection::Post(int kind)
 {
     if (static_cast<size_t>(kind) >= m_notifications.size() || m_notifications[kind] == 0) return;
-    if (m_posted != nullptr) m_posted->push_back(CIPNotification{kind, m_notifications[kind]});
+    CIPNotification notification{kind, m_notifications[kind], kind == kNotifyError ? m_lastErrorText : std::string()};
+    if (m_posted != nullptr) {
+        m_posted->push_back(std::move(notification));
+    } else if (m_held.size() < kMaxHeldNotifications) {
+        // Raised outside Poll (a send refused while the script runs): the
+        // owner learns of it from the next Poll.
+        m_held.push_back(std::move(notification));
+    }
 }
 
 int CIPConnection::ConnectToServer(int port, const std::string& address)
@@ -322,8 +330,9 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
             if (requeue) {
                 m_sendQueue.push_front(std::move(rest));
             } else {
-                QueueFreshBytes(std::move(rest));
+                QueueFreshBytes(std::move(rest));   // the queue is empty: the rest is its first packet
             }
+            if (sent > 0) m_frontIsRest = true;
             return;
         }
         BestEffort(OnError(NoteSocketError(errno), {}));
@@ -374,7 +383,10 @@ void CIPConnection::FlushReceivedData()
 
 int CIPConnection::Poll(std::vector<CIPNotification>* posted)
 {
-    m_posted = posted;
+    std::vector<CIPNotification> unwanted;
+    m_posted = posted != nullptr ? posted : &unwanted;
+    m_posted->insert(m_posted->end(), std::make_move_iterator(m_held.begin()), std::make_move_iterator(m_held.end()));
+    m_held.clear();
     const bool hadException = m_hasException;
     for (int round = 0; round < 64 && m_socket >= 0; ++round) {
         struct pollfd wait {m_socket, POLLIN, 0};
@@ -460,12 +472,23 @@ void CIPConnection::OnSend()
     if (m_sendQueue.empty()) return;
     const std::string packet = std::move(m_sendQueue.front());
     m_sendQueue.pop_front();
+    const bool wasRest = std::exchange(m_frontIsRest, false);
+    const size_t waiting = m_sendQueue.size();
     DoAsyncSendBuff(packet.data(), packet.size(), true);
+    // Put back without a byte sent, it is still the rest it was.
+    if (wasRest && m_sendQueue.size() > waiting) m_frontIsRest = true;
     Post(kNotifySend);
+}
+
+void CIPConnection::DropUnsentRest()
+{
+    if (m_frontIsRest && !m_sendQueue.empty()) m_sendQueue.pop_front();
+    m_frontIsRest = false;
 }
 
 void CIPConnection::DropHost()
 {
+    DropUnsentRest();
     CloseSocket(m_socket);
     m_socket = std::exchange(m_parkedListener, -1);
     m_connected = false;
@@ -484,6 +507,7 @@ void CIPConnection::OnClose()
 
 void CIPConnection::Close()
 {
+    DropUnsentRest();
     CloseSocket(m_parkedListener);
     CloseSocket(m_socket);
     m_mode = kModeClosed;

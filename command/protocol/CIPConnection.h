@@ -8,7 +8,9 @@
 // once a cycle, which looks at the socket without waiting and runs what has
 // happened (a host accepted, a connection completed, bytes received, queued
 // bytes sent, the host gone). Each event whose kind has a message id set with
-// SetNotification is handed back to the owner as (kind, message id).
+// SetNotification is handed back to the owner as (kind, message id). An event
+// raised outside Poll (a send refused while the script runs) is held and
+// handed back by the next Poll, before what that Poll finds.
 //
 //   CIPConnection connection;
 //   if (connection.ListenOnPort(port) != 0) return ...;   // error tree holds why
@@ -27,7 +29,10 @@
 // 10061 refused ...), whatever the system's own numbers are.
 //
 // A server whose host goes away listens again on the same socket: a host
-// waiting in the backlog is accepted next.
+// waiting in the backlog is accepted next. Packets still waiting in the send
+// queue go to the next host whole; the unsent rest of a packet the old host
+// got part of goes with the old host, so that every host reads from a packet
+// boundary.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +74,7 @@ enum CIPNotificationKind : int {
 struct CIPNotification {
     int kind = 0;
     uint32_t message = 0;
+    std::string text;   // an error's text as it was reported; empty for other kinds
 };
 
 // The socket error code for "would block".
@@ -84,6 +90,9 @@ public:
         kModeServing = 4,    // a host accepted; the listening socket is parked
     };
     static constexpr size_t kMaxSendQueue = 32;
+    // Notifications held for the next Poll; an owner that never polls does
+    // not make the list grow without end: later ones are dropped.
+    static constexpr size_t kMaxHeldNotifications = 64;
     static constexpr size_t kReceiveChunk = 4096;
 
     CIPConnection();
@@ -117,8 +126,9 @@ public:
     void SetNotification(int kind, uint32_t message);
     void ClearNotification(int kind);
     // Runs the handlers of whatever happened on the socket, without waiting;
-    // appends the notifications posted to posted when it is given. 0, or the
-    // code of an error that became an exception.
+    // appends to posted, when it is given, the notifications held since the
+    // last Poll and then those posted now (without it, both are dropped). 0,
+    // or the code of an error that became an exception.
     [[nodiscard]] int Poll(std::vector<CIPNotification>* posted);
 
     // Reports a socket error as described above; returns the code when it
@@ -152,6 +162,9 @@ private:
     void OnSend();
     void OnClose();
     void DropHost();
+    // Drops the first queued packet when it is the rest of one the socket
+    // being left got part of.
+    void DropUnsentRest();
     void Post(int kind);
     int Raise(int code, const std::string& text);
 
@@ -164,9 +177,11 @@ private:
     bool m_connectPending = false;
     std::deque<std::string> m_receiveQueue;
     std::deque<std::string> m_sendQueue;
+    bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
     std::vector<uint32_t> m_notifications;
     std::string m_lastErrorText;
     bool m_hasException = false;
     CIPConnectionException m_exception;
     std::vector<CIPNotification>* m_posted = nullptr;  // during Poll
+    std::vector<CIPNotification> m_held;               // posted outside Poll
 };

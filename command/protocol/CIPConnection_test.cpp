@@ -186,25 +186,54 @@ TEST_F(CIPConnectionTest, BytesSentWhileOthersWaitGoBehindThem)
     EXPECT_EQ(host.ReceiveAtLeast(expected.size()), expected);
 }
 
+// The refusal drops the host that does not read: it is told as an error
+// message at the next poll (the send runs outside one) or raised. The next
+// host gets the packets that waited, each whole, and not the refused one.
 TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
 {
-    ASSERT_EQ(connection.ListenOnPort(0), 0);
-    LoopbackSocket host;  // never reads
-    ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
-    host.SetReceiveBuffer(4096);
-    ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
     const std::string chunk(64 * 1024, 'x');
-    for (int i = 0; i < 4096 && connection.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
-        connection.SendData(chunk.data(), static_cast<int>(chunk.size()));
+    for (const bool asMessage : {false, true}) {
+        SCOPED_TRACE(asMessage);
+        CIPConnection server;
+        posted.clear();
+        ASSERT_EQ(server.ListenOnPort(0), 0);
+        if (asMessage) server.SetNotification(kNotifyError, kErrorMessage);
+        LoopbackSocket host;  // never reads
+        ASSERT_TRUE(host.Connect(server.GetLocalPort()));
+        host.SetReceiveBuffer(4096);
+        ASSERT_TRUE(StepUntil([&] { BestEffort(server.Poll(&posted)); }, [&] { return server.IsConnected(); }));
+        for (int i = 0; i < 4096 && server.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+            server.SendData(chunk.data(), static_cast<int>(chunk.size()));
+        }
+        ASSERT_EQ(server.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+        CIPConnectionException exception;
+        EXPECT_FALSE(server.TakeException(exception));
+        server.SendData("one too many", -1);
+        EXPECT_FALSE(server.IsConnected());
+        if (asMessage) {
+            EXPECT_FALSE(server.TakeException(exception));
+            EXPECT_EQ(server.Poll(&posted), 0);
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].kind, kNotifyError);
+            EXPECT_EQ(posted[0].message, kErrorMessage);
+            EXPECT_EQ(posted[0].text, "Operation would block.");
+        } else {
+            ASSERT_TRUE(server.TakeException(exception));
+            EXPECT_EQ(exception.code, kSocketWouldBlock);
+            EXPECT_EQ(exception.message, "Socket error 10035 : Operation would block.");
+        }
+
+        const size_t waiting = server.GetSendQueueSize();
+        LoopbackSocket next;
+        ASSERT_TRUE(next.Connect(server.GetLocalPort()));
+        ASSERT_TRUE(StepUntil([&] { BestEffort(server.Poll(&posted)); },
+                              [&] { return server.GetSendQueueSize() == 0; }));
+        const std::string expected(waiting * chunk.size(), 'x');
+        std::string received = next.ReceiveAtLeast(expected.size());
+        received += next.ReceiveAvailable();
+        EXPECT_EQ(received.size(), expected.size());
+        EXPECT_TRUE(received == expected);
     }
-    ASSERT_EQ(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
-    CIPConnectionException exception;
-    EXPECT_FALSE(connection.TakeException(exception));
-    connection.SendData("one too many", -1);
-    EXPECT_EQ(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
-    ASSERT_TRUE(connection.TakeException(exception));
-    EXPECT_EQ(exception.code, kSocketWouldBlock);
-    EXPECT_EQ(exception.message, "Socket error 10035 : Operation would block.");
 }
 
 TEST(CIPConnectionException, TextsForCodesWithAndWithoutADescription)

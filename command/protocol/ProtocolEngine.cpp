@@ -255,7 +255,7 @@ void ProtocolEngine::PollConnection()
     for (const CIPNotification& notification : posted) {
         // A host that cannot be reached or a broken connection is shown to
         // the user; the rest only moves the connection's state.
-        if (notification.kind == kNotifyError) Fail(m_connection.GetLastErrorText());
+        if (notification.kind == kNotifyError) Fail(notification.text);
     }
 }
 

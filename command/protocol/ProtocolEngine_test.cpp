@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <cstdio>
 #include <string>
@@ -268,6 +269,113 @@ TEST_P(ProtocolEngineHostTest, WritesEveryChecksumWhole)
 INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineHostTest,
                          testing::Values(Host::kSerial, Host::kTcpServer, Host::kTcpClient),
                          [](const auto& info) { return HostName(info.param); });
+
+// One numbered packet of kPacketBytes per tick: "<" five digits ":" 1990
+// characters of padding ">" and a line end.
+const char* const kPacketScript = R"(
+initialise
+    count = 0;
+    one = 1;
+    pad = "x";
+end
+time(1000)
+    count = add(count, one);
+    send("<%05.0f:%1990s>\n", count, pad);
+end
+)";
+constexpr size_t kPacketBytes = 1 + 5 + 1 + 1990 + 2;
+
+// Ticks until done() holds; false when it has not after far more ticks than
+// the socket buffers of any host can take.
+bool TickUntil(ManualClock& clock, ProtocolEngine& engine, const std::function<bool()>& done)
+{
+    for (int tick = 0; tick < 50000; ++tick) {
+        if (done()) return true;
+        clock.Advance(std::chrono::milliseconds(1000));
+        BestEffort(engine.RunOnce());
+    }
+    return done();
+}
+
+// The engine's TCP connection as server and as client.
+class ProtocolEngineTcpHostTest : public ProtocolEngineHostTest {};
+
+TEST_P(ProtocolEngineTcpHostTest, ShowsASendRefusedByAFullQueueInWords)
+{
+    WriteScript(kPacketScript);
+    ASSERT_TRUE(ChooseHost());
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    ASSERT_TRUE(ConnectHost(engine));
+    host.SetReceiveBuffer(4096);   // the host never reads: the send queue fills
+    ASSERT_TRUE(TickUntil(clock, engine, [&] { return !messages.empty(); }));
+    EXPECT_EQ(messages[0], "Operation would block.");
+    if (GetParam() == Host::kTcpServer) {
+        // A host too slow for the queue is dropped; the engine waits for the next.
+        EXPECT_FALSE(engine.GetConnection().IsConnected());
+        EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    }
+    EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
+    engine.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineTcpHostTest, testing::Values(Host::kTcpServer, Host::kTcpClient),
+                         [](const auto& info) { return HostName(info.param); });
+
+// The character at offset i of every packet of kPacketScript: "<", the
+// count in five digits, ":", 1989 blanks, "x>" and a line end.
+bool FitsPacketAt(size_t i, char c)
+{
+    if (i == 0) return c == '<';
+    if (i < 6) return c >= '0' && c <= '9';
+    if (i == 6) return c == ':';
+    if (i < kPacketBytes - 3) return c == ' ';
+    return c == "x>\n"[i - (kPacketBytes - 3)];
+}
+
+// True when bytes hold whole packets from their first byte on, the last one
+// possibly cut short.
+bool StartsAtPacketBoundaries(const std::string& bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!FitsPacketAt(i % kPacketBytes, bytes[i])) return false;
+    }
+    return true;
+}
+
+// A host too slow for the send queue is dropped while a packet was half on
+// its way; the next host still reads from a packet boundary.
+TEST_F(ProtocolEngineTest, ANewHostReadsWholePacketsOnly)
+{
+    WriteScript(kPacketScript);
+    parameters.ScriptSettings.SetConnectionType(0);
+    parameters.ScriptSettings.SetQuenloCmdPort(-1);
+    parameters.ScriptSettings.SetConnectionPort(0);
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    const int port = engine.GetConnection().GetLocalPort();
+    // Where the socket buffers end is up to the system: hosts come until one
+    // was left with part of a packet and the next was served after it.
+    bool previousGotPart = false;
+    bool checkedAfterPart = false;
+    for (int hostNumber = 0; hostNumber < 8 && !checkedAfterPart; ++hostNumber) {
+        SCOPED_TRACE(hostNumber);
+        LoopbackSocket host;
+        ASSERT_TRUE(host.Connect(port));   // reads nothing until it is dropped
+        ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); },
+                              [&] { return engine.GetConnection().IsConnected(); }));
+        ASSERT_TRUE(TickUntil(clock, engine, [&] { return !engine.GetConnection().IsConnected(); }));
+        const std::string received = host.ReceiveAtLeast(std::string::npos);   // until the engine closed it
+        ASSERT_GE(received.size(), kPacketBytes);
+        EXPECT_TRUE(StartsAtPacketBoundaries(received)) << received.substr(0, 16);
+        checkedAfterPart = previousGotPart;
+        previousGotPart = received.size() % kPacketBytes != 0;
+    }
+    EXPECT_TRUE(checkedAfterPart);
+    engine.Shutdown();
+}
 
 struct InitialiseFailureCase {
     const char* name;
