@@ -32,8 +32,9 @@ inline constexpr const char* kUndefinedCompensationName = "Undefined";
                                     const DovanResultList& records, const double temperatures[3],
                                     const std::tm& localTime);
 
-// Appends one run to the log; false (nothing written) when the file cannot
-// be opened for appending or is not a regular file.
+// Appends one run to the log; false when the file cannot be opened for
+// appending (nothing written) or is not a regular file (1904), or the system
+// refuses the write (1907 with its reason), raised in the calling thread.
 [[nodiscard]] bool WritePositionsLog(const std::string& path, const std::string& compensationName,
                                      const DovanResultList& records, const std::tm& localTime);
 

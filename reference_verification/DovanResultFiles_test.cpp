@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -89,15 +90,36 @@ TEST(DovanResultFiles, LogKeepsEarlierRunsUnderOneHeader)
     EXPECT_EQ(ReadWholeFile(path), TestData("DovanPositions.log"));
 }
 
-TEST(DovanResultFiles, LogRefusesLinkAndFolder)
+// A log that cannot be written is refused with its reason in the calling
+// thread's error tree: what stands in the log's place, or the system's words.
+TEST(DovanResultFiles, LogRefusesLinkAndFolderAndSaysWhy)
 {
+    struct Case {
+        const char* name;
+        const char* log;   // below the folder
+        int code;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"Link", "link.log", 1904, "is not a regular file"},
+        {"Folder", "folder.log", 1904, "is not a regular file"},
+        {"MissingFolder", "missing/DovanPositions.log", 1907, "$reason=\"No such file or directory\""},
+    };
     TempFolder folder;
     const std::string target = folder / "elsewhere.txt";
     WriteWholeFile(target, "kept");
     std::filesystem::create_symlink(target, folder / "link.log");
-    EXPECT_FALSE(WritePositionsLog(folder / "link.log", "Undefined", TwoRecords(), FixedTime()));
+    std::filesystem::create_directory(folder / "folder.log");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        GetThreadErrorHandler()->SetRootError(0, {});
+        EXPECT_FALSE(WritePositionsLog(folder / test.log, "Undefined", TwoRecords(), FixedTime()));
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), test.code);
+        const std::string tree = GetThreadErrorHandler()->EncodeToString();
+        EXPECT_NE(tree.find(folder / test.log), std::string::npos) << tree;
+        EXPECT_NE(tree.find(test.reason), std::string::npos) << tree;
+    }
     EXPECT_EQ(ReadWholeFile(target), "kept");
-    EXPECT_FALSE(WritePositionsLog(folder.Path(), "Undefined", TwoRecords(), FixedTime()));
 }
 
 TEST(DovanResultFiles, FilesIgnoreTheDecimalCommaLocale)

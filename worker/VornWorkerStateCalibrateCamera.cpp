@@ -602,7 +602,9 @@ std::span<const ErrorText> VornWorkerStateCalibrateCameraErrorTexts()
         {97920, true,
          "VornWorkerStateCalibrateCamera::Go() Error. \n\t Dovan communication initialization failed. \n\t (VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT)"},
         {97921, true,
-         "VornWorkerStateCalibrateCamera::Go() Error. \n\t Dovan communication receive failed. \n\t (VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE)"},
+         "VornWorkerStateCalibrateCamera::Go() Error. \n\t Dovan communication receive failed: Dovan stopped answering. "
+         "\n\t The camera check has ended; the positions measured in it are lost. "
+         "\n\t (VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE)"},
         {97922, true,
          "VornWorkerStateCalibrateCamera::Go() Error. \n\t Received unsupported message type from Dovan. \n\t (VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_BADMSGTYPE)"},
         {97923, true,

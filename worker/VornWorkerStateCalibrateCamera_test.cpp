@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZValue.h"
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "reference/ZOstrelCommunication.h"
 #include "worker/testsupport/CalibrationWorker.h"
@@ -244,7 +246,8 @@ TEST_F(CalibrateCameraTest, DovansCompleteEndsTheCheckAndKeepsItsResults)
 }
 
 // Dovan stops acknowledging: the life tick finds it gone, the check ends
-// with an error for the command side and IDLE follows; the abort waits in
+// with an error for the command side, whose text tells the user that the
+// check has ended and what was lost, and IDLE follows; the abort waits in
 // the channel for a Dovan that runs again.
 TEST_F(CalibrateCameraTest, ADovanThatStopsAnsweringEndsTheCheck)
 {
@@ -254,7 +257,15 @@ TEST_F(CalibrateCameraTest, ADovanThatStopsAnsweringEndsTheCheck)
     clock.Advance(2000ms);
     ASSERT_EQ(state->CompanionStep(), 0);
     EXPECT_FALSE(state->IsCompanionOpen());
-    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE});
+    const std::vector<VornWorkerResultItem> results = TakeAll(boundary.GetResultQueue());
+    ASSERT_EQ(results.size(), 1u);
+    ZErrorHandler tree;
+    tree.DecodeFromString(results[0].text);
+    EXPECT_EQ(tree.GetErrorCode(), VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE);
+    EXPECT_EQ(ZErrorMap::GetInstance().GetErrorText(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE),
+              "VornWorkerStateCalibrateCamera::Go() Error. \n\t Dovan communication receive failed: Dovan stopped "
+              "answering. \n\t The camera check has ended; the positions measured in it are lost. \n\t "
+              "(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE)");
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
     // A Dovan that was only paused is told to end when it runs again.
     const std::vector<int> taken = dovan->RunAgain();

@@ -13,6 +13,7 @@
 
 #include "app/gui/ByteText.h"
 #include "app/gui/CAqcuisitionWindowDlg.h"
+#include "app/gui/EndSignals.h"
 #include "app/gui/StatusColourQt.h"
 #include "app/gui/cOxd_ResultsDlg.h"
 #include "platform/KeyStore.h"
@@ -152,6 +153,11 @@ void AcquisitionWindowQtPort::CloseInitProgress()
 
 bool AcquisitionWindowQtPort::AskQuit()
 {
-    return QMessageBox::question(nullptr, "Dovan", "Dovan procedure has not been completed. Quit anyway?",
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    // An end signal is a quit the user has confirmed: nothing is asked after
+    // it, and the question it closes counts as Yes, so that the procedure
+    // ends with the program.
+    if (EndSignals::IsEndRequested()) return true;
+    const bool yes = QMessageBox::question(nullptr, "Dovan", "Dovan procedure has not been completed. Quit anyway?",
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return yes || EndSignals::IsEndRequested();
 }

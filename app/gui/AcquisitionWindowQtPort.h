@@ -49,6 +49,7 @@ public:
     void CloseResultsDialog() override;
     void ShowInitProgress(int32_t percent, const std::string& text) override;
     void CloseInitProgress() override;
+    // True at once, without a question, once an end signal came (EndSignals).
     bool AskQuit() override;
 
     // GUI thread: takes no more tasks and runs those queued; closes the dialogs.

@@ -1,13 +1,18 @@
 #include "app/gui/AcquisitionWindowQtPort.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,10 +29,12 @@
 #include "app/gui/testsupport/UserInput.h"
 
 #include "app/gui/CAqcuisitionWindowDlg.h"
+#include "app/gui/EndSignals.h"
 #include "app/gui/ZLedIndicatorsWnd.h"
 #include "app/gui/cDrawMessageWindow.h"
 #include "app/gui/cOxd_ResultsDlg.h"
 #include "app/gui/cPieCtrlWnd.h"
+#include "app/shell/COxdUtility.h"
 #include "app/shell/OxdThreadMessageQueue.h"
 #include "app/shell/cAcquisitionWindowProxy.h"
 #include "core/testsupport/TempFolder.h"
@@ -462,6 +469,85 @@ TEST(AcquisitionWindowQtPort, ResultsDialogAnswersTheProcedure)
     run.ServeUntil(ProcedureRun::kDone);
     EXPECT_EQ(outcome.load(), 3);
     EXPECT_EQ(repeat, std::vector<int32_t>{6});
+}
+
+// An end signal (SIGTERM, Ctrl-C) is a confirmed quit of the procedure,
+// whether its window waits for the bar or the user has its quit question
+// open: the procedure's window goes, nothing more is asked and the program's
+// loop ends. A question the signal would open is answered No by the test, so
+// that it cannot hold the test.
+TEST(AcquisitionWindowQtPort, AnEndSignalQuitsTheProcedureWithoutAsking)
+{
+    struct Case {
+        const char* name;
+        bool questionOpen;   // the user pressed Cancel before the signal
+    };
+    for (const Case& test : {Case{"WindowOpen", false}, Case{"QuestionOpen", true}}) {
+        SCOPED_TRACE(test.name);
+        TestApplication();
+        TempFolder folder;
+        AcquisitionWindowQtPort port(folder / "no-table.txt", folder.Path(), 1.0);
+        std::atomic<cAqcuisitionWindowDlgThread*> windowThread{nullptr};
+        ProcedureRun run([&](ProcedureRun& procedure) {
+            OxdThreadMessageQueue messages;
+            COxdUtility::Options options;
+            options.port = &port;
+            options.messages = &messages;
+            options.debugOutput = [](const std::string&) {};
+            COxdUtility utility(std::move(options));
+            windowThread = &utility.GetProxy()->GetWindowThread();
+            utility.GetProxy()->EnableWindowInput(true);
+            EXPECT_TRUE(utility.GetProxy()->ShowAcquisitionWindow(true));
+            procedure.Reach(1);
+        });
+        run.ServeUntil(1);
+        const QPointer<CAqcuisitionWindowDlg> window = dynamic_cast<CAqcuisitionWindowDlg*>(windowThread.load()->GetWindow());
+        ASSERT_FALSE(window.isNull());
+        ASSERT_TRUE(window->isVisible());
+
+        EndSignals endSignals;
+        std::vector<std::string> asked;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible() || box->property("seen").toBool()) continue;
+                box->setProperty("seen", true);
+                asked.push_back(box->text().toStdString());
+                if (test.questionOpen && asked.size() == 1) {
+                    std::raise(SIGTERM);
+                } else {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                }
+            }
+        });
+        watcher.start(1);
+        QTimer::singleShot(0, [&] {
+            if (test.questionOpen) {
+                QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
+            } else {
+                std::raise(SIGTERM);
+            }
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the event loop did not end";
+            QCoreApplication::exit(1);
+        });
+        deadline.start(60000);
+        EXPECT_EQ(endSignals.Exec(), 0);
+        watcher.stop();
+        deadline.stop();
+
+        const std::vector<std::string> questions =
+            test.questionOpen ? std::vector<std::string>{"Dovan procedure has not been completed. Quit anyway?"}
+                              : std::vector<std::string>{};
+        EXPECT_EQ(asked, questions);
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the procedure goes on";
+        run.Continue();
+        run.ServeUntil(ProcedureRun::kDone);
+    }
 }
 
 }  // namespace

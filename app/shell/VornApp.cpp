@@ -466,6 +466,13 @@ void VornApp::SaveAppSettings()
 void VornApp::SaveSettingsFiles()
 {
     Debug("VornApp::SaveAppSettings()\n");
+    // The box at the start told the user that nothing of this session is
+    // saved: the application settings and the language are not stored
+    // either, and the two settings files stay the matching pair they are.
+    if (m_settingsFileLeftAlone) {
+        Debug("VornApp: nothing is saved; " + SettingsTreePath() + " did not read and could not be kept\n");
+        return;
+    }
     if (!m_languageFromCommandLine) {
         const std::string languagePath = ProgramPath(kVornLanguageFile);
         LanguageSettings file;
@@ -485,9 +492,7 @@ void VornApp::SaveSettingsFiles()
     // settings (whose toolbar is taken from this tree) are never stored ahead
     // of the tree they belong with, and both old files stay a matching pair.
     const std::string path = SettingsTreePath();
-    if (m_settingsFileLeftAlone) {
-        Debug("VornApp: the settings are not saved into " + path + ", which did not read and could not be kept\n");
-    } else if (saved.SaveSettingsFile(path) != 0) {
+    if (saved.SaveSettingsFile(path) != 0) {
         Message(kVornErrorCaption, WithPath(kFileNotWritten, path), VornAppWindows::Icon::kInformation);
         return;
     }

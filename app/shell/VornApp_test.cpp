@@ -355,7 +355,9 @@ TEST_F(VornAppTest, ASettingsFileBeyondTheCapIsKeptWithoutACopy)
 // An unreadable settings file at the edges: kept under the next free
 // backup name beside an earlier one, or, where it cannot be moved aside (a
 // link, a folder, a rename that fails, every backup name taken), left byte
-// for byte as it is through the start and the end. The box says which.
+// for byte as it is through the start and the end, and then the end saves
+// nothing else either (the application settings stay as they were, the
+// pair's other half). The box says which.
 TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
 {
     std::string half;
@@ -413,8 +415,10 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
          "It could not be kept as @.bak: " + std::string(std::strerror(ENAMETOOLONG)) + "." + leftAlone,
          {{longName, half}}},
     };
+    const std::string appSettings = ReadWholeFile(root / "settings/VORN_App_settings.lmx");
     for (const EdgeCase& edge : cases) {
         SCOPED_TRACE(edge.name);
+        WriteWholeFile(root / "settings/VORN_App_settings.lmx", appSettings);
         fs::remove_all(root / "elsewhere");
         for (const auto& entry : fs::directory_iterator(root / "settings")) {
             if (entry.path().filename() != "VORN_App_settings.lmx") fs::remove_all(entry.path());
@@ -425,6 +429,7 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
         VornApp& vorn = MakeApp();
         ASSERT_TRUE(vorn.InitInstance({"-nosplash", "-i", "../settings/" + edge.settingsFile}));
         boundary->settings.SetMeasurementFrequency(40);   // a change the end would save
+        boundary->settings.GetToolbarConfiguration()->SetEnableOstrel(2);   // and one of the application settings
         EXPECT_EQ(vorn.ExitInstance(), 0);
         app.reset();
         std::string told = edge.told;
@@ -434,6 +439,9 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
         EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
                                                              path + ".\nDefault settings will be used.\n\n" + told});
         for (const auto& [name, bytes] : edge.files) EXPECT_EQ(ReadWholeFile(root / ("settings/" + name)), bytes) << name;
+        if (edge.told.find("will not be saved") != std::string::npos) {
+            EXPECT_EQ(ReadWholeFile(root / "settings/VORN_App_settings.lmx"), appSettings);
+        }
         EXPECT_EQ(fs::symlink_status(path).type(), edge.stays);
         if (edge.stays == fs::file_type::symlink) {
             EXPECT_EQ(fs::read_symlink(path), "../elsewhere/real.xml");

@@ -31,7 +31,9 @@
 #include "core/testsupport/TempFolder.h"
 #include "reference/CameraModel.h"
 #include "reference/ZOstrelCommunication.h"
+#include "reference_verification/DovanCommandLine.h"
 #include "reference_verification/DovanProcedure.h"
+#include "reference_verification/DovanResultFiles.h"
 #include "reference_verification/DovanSettingsFile.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "reference_verification/testsupport/BarSamples.h"
@@ -74,6 +76,15 @@ protected:
             for (int k = 0; k < 20; ++k) dialog.OnSample(end.temperatures, end.point, end.leds);
         }
         QApplication::processEvents();
+    }
+
+    // Z (the bar zLength long) and D1 measured, each accepted with Next.
+    static void MeasureZAndD1(DovanDialog& dialog, double zLength)
+    {
+        MeasurePosition(dialog, 0, 0, 1, zLength);
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+        MeasurePosition(dialog, -1, 1, -1);
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
     }
 
     TempFolder folder;
@@ -220,16 +231,35 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
         DovanDialog dialog(options);
         ASSERT_TRUE(dialog.Initialise());
         dialog.show();
-        MeasurePosition(dialog, 0, 0, 1, 1500.1);
-        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
-        MeasurePosition(dialog, -1, 1, -1);
-        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+        MeasureZAndD1(dialog, 1500.1);
         ASSERT_TRUE(dialog.OkButton()->isEnabled());
         blockTpc();
         takeBox(&dialog);
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
+    // The positions log is asked for and a folder stands in its place: OK
+    // writes the rest, and the log's box says why.
+    ASSERT_NO_FATAL_FAILURE(makeTpc());
+    const std::string log = folder / "data/DovanPositions.log";
+    {
+        DovanSettings settings;
+        ASSERT_TRUE(LoadDovanSettings(folder / "settings/Dovan_settings.xml", settings));
+        settings.m_createLogFile = true;
+        ASSERT_TRUE(SaveDovanSettings(folder / "settings/Dovan_settings.xml", settings));
+        std::filesystem::create_directory(log);
+        DovanDialogOptions options = Options();
+        options.showMessage = nullptr;
+        DovanDialog dialog(options);
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.show();
+        MeasureZAndD1(dialog, 1500.1);
+        ASSERT_TRUE(dialog.OkButton()->isEnabled());
+        takeBox(&dialog);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const std::string shownLog = ResolveProgramPath(kDovanPositionsLogFile, folder / "bin");
     // The camera parameters are missing.
     ASSERT_NO_FATAL_FAILURE(makeTpc());
     const std::string parameters = folder / "settings/ZCameraParams.xml";
@@ -246,6 +276,8 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
                              " is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\nError Codes: 1904",
                          "Could not save the TPC file ../calib/1234_left.tpc.\n\nThe file " + tpc +
                              " cannot be written: " + std::strerror(ENOTDIR) + ".\nError Codes: 1907",
+                         "Failed to write to file " + shownLog + ".\n\nZFileHandler Error \n\t " + shownLog +
+                             " is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\nError Codes: 1904",
                          "Failed to load the camera parameters \nfor the camera Z3Q-1234\n" + parameters +
                              "\n\nDovanDlg::LoadCameraParameters() Error. \n \t The camera parameters file " +
                              parameters + " was not found \n\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)"
@@ -261,16 +293,13 @@ protected:
     {
         dialog.resize(900, 700);
         dialog.show();
-        MeasurePosition(dialog, 0, 0, 1, zLength);
-        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
-        MeasurePosition(dialog, -1, 1, -1);
-        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+        MeasureZAndD1(dialog, zLength);
         QApplication::processEvents();
     }
 };
 
 // With the positions log asked for but not writable, OK writes the results
-// file and names the log, not the results file, in its box.
+// file and names the log, not the results file, in its box, with the reason.
 TEST_F(DovanDialogGridTest, OkNamesTheFileThatCouldNotBeWritten)
 {
     const std::string settingsPath = folder / "settings/Dovan_settings.xml";
@@ -295,6 +324,8 @@ TEST_F(DovanDialogGridTest, OkNamesTheFileThatCouldNotBeWritten)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Failed to write to file ", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find("data/DovanPositions.log."), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(".\n\n"), std::string::npos) << "no reason: " << messages[0];
+    EXPECT_NE(messages[0].find("1904"), std::string::npos) << messages[0];
     EXPECT_EQ(messages[0].find("Dovan_Results.xml"), std::string::npos) << messages[0];
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "data/Dovan_Results.xml"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);   // the TPC file was written
