@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
 
 #include <sys/mman.h>
@@ -108,10 +107,14 @@ bool ParseFloat(const char* at, const char* end, float& value, const char*& stop
     } else {
         const auto result = std::from_chars(digits, end, parsed, std::chars_format::general);
         stop = result.ptr;
-        // A value beyond the float range is refused rather than made infinite.
-        if (result.ec != std::errc() || std::fabs(parsed) > std::numeric_limits<float>::max()) return false;
+        if (result.ec != std::errc()) return false;
     }
-    value = static_cast<float>(negative ? -parsed : parsed);
+    // A value that rounds beyond the float range is refused rather than made
+    // infinite; exporters print the largest float itself as 3.4028235e38,
+    // a little above it before rounding.
+    const float rounded = static_cast<float>(negative ? -parsed : parsed);
+    if (std::isinf(rounded)) return false;
+    value = rounded;
     return true;
 }
 

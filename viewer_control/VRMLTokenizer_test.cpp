@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"SixteenDigits", "1234567890.123456 ", true, 1234567890.123456f},
                     FloatCase{"ManyLeadingZeros", "0000000000000000000000.5 ", true, 0.5f},
                     FloatCase{"LargestFloat", "3.4028234e38 ", true, 3.4028234e38f},
+                    // The largest float as exporters print it lies a little
+                    // above it, and rounds to it.
+                    FloatCase{"FloatMaximumAsExportersPrintIt", "3.4028235e38 ", true, 3.40282347e38f},
+                    FloatCase{"FloatMaximumAsPrintfPrintsIt", "3.40282347e+38 ", true, 3.40282347e38f},
+                    FloatCase{"NegativeFloatMaximum", "-3.4028235e38,", true, -3.40282347e38f},
+                    FloatCase{"JustBelowHalfwayToInfinity", "3.40282356e38 ", true, 3.40282347e38f},
                     FloatCase{"JustBeyondFloatRange", "3.5e38 ", false, 0.0f},
                     FloatCase{"BeyondDoubleRange", "1e400 ", false, 0.0f},
                     FloatCase{"SecondPoint", "1.2.3 ", true, 1.2f}, FloatCase{"Quoted", "\"1\" ", false, 0.0f}),

@@ -266,7 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "[NULL, Box{size=1 1 1}, NULL]"},
         ConstructCase{"NumbersReadWhole",
                       "Coordinate { point [ -4.3709481e-017 1.000000000000e5 2, 0.12345678901234567 3 4 ] }",
-                      "[Coordinate{point=[-4.37095e-17 100000 2, 0.123457 3 4]}]"}),
+                      "[Coordinate{point=[-4.37095e-17 100000 2, 0.123457 3 4]}]"},
+        ConstructCase{"FloatMaximumAsExportersPrintIt",
+                      "Coordinate { point [ 3.4028235e38 0 0, 0 -3.40282347e+38 1 ] }\nSphere { radius 2 }",
+                      "[Coordinate{point=[3.40282e+38 0 0, 0 -3.40282e+38 1]}, Sphere{radius=2}]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZXMLParser, KeepsTheSceneShownWhenTheSceneOrItsBuildFails)
