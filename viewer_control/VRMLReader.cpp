@@ -370,8 +370,7 @@ std::unique_ptr<Node> SceneReader::SkipProto(bool external)
     } else if (m_cursor.text[at] == '[') {
         m_cursor.pos = FindBlockEnd(m_cursor, at, '[', ']');
     } else if (m_cursor.text[at] == '"') {
-        const size_t close = m_cursor.text.find('"', at + 1);
-        m_cursor.pos = close == std::string_view::npos ? kLost : close + 1;
+        m_cursor.pos = QuotedEnd(m_cursor.text, at);
     } else {
         std::string_view url;
         static_cast<void>(ReadWord(m_cursor, kTopWordLimit, url));
@@ -578,6 +577,7 @@ int ReadVRMLSceneInto(std::string_view text, std::unique_ptr<Field>& slot, Scene
         if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word) || word != expected) return 1;
     }
     if (SkipSeparators(cursor.text, cursor.pos) == kLost) return 1;
+    cursor.structureFrom = cursor.pos;
 
     if (dynamic_cast<MFNode*>(slot.get()) == nullptr) slot = std::make_unique<MFNode>();
     auto& children = static_cast<MFNode&>(*slot);
