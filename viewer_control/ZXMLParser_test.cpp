@@ -295,7 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConstructCase{"BracketInACommentOfAChildrenList",
                       "Group { children [ Sphere { radius 1 } # [ old\n Sphere { radius 2 } ] }\n"
                       "Box { size 1 1 1 }",
-                      "[Group{children=[Sphere{radius=1}, Sphere{radius=2}]}, Box{size=1 1 1}]"}),
+                      "[Group{children=[Sphere{radius=1}, Sphere{radius=2}]}, Box{size=1 1 1}]"},
+        ConstructCase{"UseAtTheTop",
+                      "DEF A Sphere { radius 1 }\nUSE A\nBox { size 1 1 1 }",
+                      "[Sphere#A{radius=1}, Sphere{radius=1}, Box{size=1 1 1}]"},
+        ConstructCase{"UseOfAnUnknownNameAtTheTop",
+                      "USE Z Box { size 1 1 1 }",
+                      "[NULL, Box{size=1 1 1}]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZXMLParser, KeepsTheSceneShownWhenTheSceneOrItsBuildFails)
