@@ -295,6 +295,9 @@ public:
     SceneLimit LimitMet() const { return m_limitMet; }
 
     std::unique_ptr<Node> CallReader(Reader reader, std::string_view defName);
+    // A copy of the first record registered under name, without the name;
+    // null when none is.
+    std::unique_ptr<Node> Use(std::string_view name);
 
 private:
     std::unique_ptr<Node> ReadRecord(Reader reader, std::string_view defName);
@@ -370,8 +373,7 @@ std::unique_ptr<Node> SceneReader::SkipProto(bool external)
     } else if (m_cursor.text[at] == '[') {
         m_cursor.pos = FindBlockEnd(m_cursor, at, '[', ']');
     } else if (m_cursor.text[at] == '"') {
-        const size_t close = m_cursor.text.find('"', at + 1);
-        m_cursor.pos = close == std::string_view::npos ? kLost : close + 1;
+        m_cursor.pos = QuotedEnd(m_cursor.text, at);
     } else {
         std::string_view url;
         static_cast<void>(ReadWord(m_cursor, kTopWordLimit, url));
@@ -409,6 +411,12 @@ std::unique_ptr<Node> SceneReader::Copy(const Node& source)
     return source.Clone();
 }
 
+std::unique_ptr<Node> SceneReader::Use(std::string_view name)
+{
+    const Node* named = m_names.Find(name);
+    return named != nullptr ? Copy(*named) : nullptr;
+}
+
 bool SceneReader::ReadNode(Reader fixed, std::unique_ptr<Node>& result)
 {
     result.reset();
@@ -416,7 +424,7 @@ bool SceneReader::ReadNode(Reader fixed, std::unique_ptr<Node>& result)
     if (m_cursor.IsLost() || !ReadWord(m_cursor, kBodyWordLimit, word)) return false;
     if (word == "USE") {
         if (m_cursor.IsLost() || !ReadWord(m_cursor, kBodyWordLimit, word)) return false;
-        if (const Node* named = m_names.Find(word)) result = Copy(*named);
+        result = Use(word);
         return true;
     }
     if (word == "DEF") {
@@ -578,17 +586,26 @@ int ReadVRMLSceneInto(std::string_view text, std::unique_ptr<Field>& slot, Scene
         if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word) || word != expected) return 1;
     }
     if (SkipSeparators(cursor.text, cursor.pos) == kLost) return 1;
+    cursor.structureFrom = cursor.pos;
 
     if (dynamic_cast<MFNode*>(slot.get()) == nullptr) slot = std::make_unique<MFNode>();
     auto& children = static_cast<MFNode&>(*slot);
     std::string_view word;
     while (!cursor.IsLost() && ReadWord(cursor, kTopWordLimit, word)) {
         std::string_view defName;
-        if (word == "DEF") {
-            if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, defName)) break;
+        std::unique_ptr<Node> node;
+        if (word == "USE") {
+            // Another instance of a named node, as in a list: it has no body
+            // of its own, so it never takes the next node's.
             if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word)) break;
+            node = reader.Use(word);
+        } else {
+            if (word == "DEF") {
+                if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, defName)) break;
+                if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word)) break;
+            }
+            node = reader.CallReader(FindNodeReader(word), defName);
         }
-        std::unique_ptr<Node> node = reader.CallReader(FindNodeReader(word), defName);
         if (!defName.empty()) reader.Names().Register(node.get());
         Node* const read = node.get();
         children.nodes.push_back(std::move(node));

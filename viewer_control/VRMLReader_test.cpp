@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"FirstDefinitionWins",
                   kHeader + "DEF A Sphere { radius 1 } DEF A Sphere { radius 2 } Group { children [ USE A ] }", 0,
                   "[Sphere#A{radius=1}, Sphere#A{radius=2}, Group{children=[Sphere{radius=1}]}]"},
-        SceneCase{"UseAndNullAreNoTopLevelKeywords", kHeader + "DEF A Sphere { radius 1 } USE A { } NULL", 0,
-                  "[Sphere#A{radius=1}, NULL, NULL]"},
+        SceneCase{"UseCopiesAtTheTopNullIsNoKeyword", kHeader + "DEF A Sphere { radius 1 } USE A { } NULL", 0,
+                  "[Sphere#A{radius=1}, Sphere{radius=1}, NULL]"},
         SceneCase{"NodeCannotUseItself", kHeader + "DEF A Group { children [ USE A ] }", 0,
                   "[Group#A{children=[NULL]}]"},
         // A node freed with its failed parent takes its name with it: a later

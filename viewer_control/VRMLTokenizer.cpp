@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
 
 #include <sys/mman.h>
@@ -108,10 +107,14 @@ bool ParseFloat(const char* at, const char* end, float& value, const char*& stop
     } else {
         const auto result = std::from_chars(digits, end, parsed, std::chars_format::general);
         stop = result.ptr;
-        // A value beyond the float range is refused rather than made infinite.
-        if (result.ec != std::errc() || std::fabs(parsed) > std::numeric_limits<float>::max()) return false;
+        if (result.ec != std::errc()) return false;
     }
-    value = static_cast<float>(negative ? -parsed : parsed);
+    // A value that rounds beyond the float range is refused rather than made
+    // infinite; exporters print the largest float itself as 3.4028235e38,
+    // a little above it before rounding.
+    const float rounded = static_cast<float>(negative ? -parsed : parsed);
+    if (std::isinf(rounded)) return false;
+    value = rounded;
     return true;
 }
 
@@ -212,6 +215,18 @@ size_t SkipBlanks(std::string_view text, size_t pos)
     return kLost;
 }
 
+size_t QuotedEnd(std::string_view text, size_t quote)
+{
+    for (size_t at = text.find('"', quote + 1); at != std::string_view::npos; at = text.find('"', at + 1)) {
+        // The backslashes right before a quote, within the string: an odd
+        // count escapes it. Each run is counted for one quote only.
+        size_t backslashes = 0;
+        while (at - backslashes > quote + 1 && text[at - backslashes - 1] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return at + 1;
+    }
+    return kLost;
+}
+
 size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes)
 {
     if (pos == kLost) return kLost;
@@ -224,9 +239,8 @@ size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes)
             if (lineEnd == std::string_view::npos) return kLost;
             pos = lineEnd + 1;
         } else if (passQuotes && byteClass == kQuoteByte) {
-            const size_t close = text.find('"', pos + 1);
-            if (close == std::string_view::npos) return kLost;
-            pos = close + 1;
+            pos = QuotedEnd(text, pos);
+            if (pos == kLost) return kLost;
         } else {
             return pos;
         }
@@ -247,13 +261,61 @@ bool ReadWord(Cursor& cursor, size_t limit, std::string_view& word)
     return true;
 }
 
+namespace {
+bool IsBlockByte(char c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
+
+// The text with every brace and bracket inside a comment or a quoted string
+// from `from` on made a blank; empty when no comment or string holds one.
+// Comments and strings are told apart in one pass from `from`, as the words
+// are read: a "#" inside a string starts no comment, a quote inside a comment
+// no string.
+std::string BlankedStructure(std::string_view text, size_t from)
+{
+    std::string blanked;
+    const auto blank = [text, &blanked](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (!IsBlockByte(text[i])) continue;
+            if (blanked.empty()) blanked.assign(text);
+            blanked[i] = ' ';
+        }
+    };
+    constexpr size_t kNone = std::string_view::npos;
+    size_t hash = text.find('#', from);
+    size_t quote = text.find('"', from);
+    while (hash != kNone || quote != kNone) {
+        const size_t start = std::min(hash, quote);
+        size_t end = kLost;
+        if (start == hash) {
+            const size_t lineEnd = text.find('\n', start);
+            end = lineEnd == kNone ? kLost : lineEnd + 1;
+        } else {
+            end = QuotedEnd(text, start);
+        }
+        if (end == kLost) end = text.size();   // runs to the end of the text
+        blank(start, end);
+        if (hash != kNone && hash < end) hash = text.find('#', end);
+        if (quote != kNone && quote < end) quote = text.find('"', end);
+    }
+    return blanked;
+}
+}  // namespace
+
+std::string_view Cursor::Structure() const
+{
+    if (!m_structureKnown) {
+        m_structure = BlankedStructure(text, structureFrom);
+        m_structureKnown = true;
+    }
+    return m_structure.empty() ? text : std::string_view(m_structure);
+}
+
 size_t Cursor::Next(char c, size_t from) const
 {
     if (from == kLost) return kLost;
     Found& found = m_found[c == '{' ? 0 : c == '}' ? 1 : c == '[' ? 2 : 3];
     // Nothing of c lies between the last start and its answer.
     if (found.from != kLost && from >= found.from && (found.at == kLost || from <= found.at)) return found.at;
-    const size_t at = text.find(c, from);
+    const size_t at = Structure().find(c, from);
     found = Found{from, at == std::string_view::npos ? kLost : at};
     return found.at;
 }
@@ -289,10 +351,9 @@ size_t MatchBlock(std::string_view text, size_t open, size_t close, char opener,
 size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
 {
     if (pos == kLost) return kLost;
-    const size_t open = text.find(opener, pos);
-    const size_t close = text.find(closer, pos);
-    return MatchBlock(text, open == std::string_view::npos ? kLost : open,
-                      close == std::string_view::npos ? kLost : close, opener, closer);
+    Cursor cursor(text);
+    cursor.structureFrom = pos;
+    return FindBlockEnd(cursor, pos, opener, closer);
 }
 
 size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
@@ -302,7 +363,8 @@ size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
     const size_t close = cursor.Next(closer, pos);
     Cursor::Matched& matched = cursor.m_matched;
     if (matched.opener != opener || matched.closer != closer || matched.open != open || matched.close != close) {
-        matched = Cursor::Matched{opener, closer, open, close, MatchBlock(cursor.text, open, close, opener, closer)};
+        matched =
+            Cursor::Matched{opener, closer, open, close, MatchBlock(cursor.Structure(), open, close, opener, closer)};
     }
     return matched.end;
 }

@@ -4,10 +4,12 @@
 // and the readers of the single and list field values.
 //
 // The reader has no token stream: it scans the text with a cursor, finds the
-// extent of a node body or list by matching braces or brackets over the raw
-// text (comments and quotes included), and reads words from it. Braces,
-// brackets, commas and semicolons are separators like white space. Words are
-// slices of the text, cut to the limit of the place where they are read.
+// extent of a node body or list by matching braces or brackets, and reads
+// words from it. A brace or bracket inside a comment or a quoted string is
+// text, never structure: exporters write them in URLs, scripts and remarks.
+// Braces, brackets, commas and semicolons are separators like white space.
+// Words are slices of the text, cut to the limit of the place where they are
+// read.
 //
 //   VRML::Cursor cursor("1.5e2 12abc");
 //   float value = 0;
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "viewer_control/VRMLField.h"
@@ -44,16 +47,24 @@ struct Cursor {
 
     bool IsLost() const { return pos == kLost; }
     void Lose() { pos = kLost; }
-    // The first c ("{", "}", "[" or "]") at or after from, or kLost. The last
-    // answer for each is kept: a text of many short blocks and one brace far
-    // behind them would otherwise be searched to that brace once a block.
+    // The first c ("{", "}", "[" or "]") at or after from that lies outside
+    // every comment and quoted string, or kLost. The last answer for each is
+    // kept: a text of many short blocks and one brace far behind them would
+    // otherwise be searched to that brace once a block.
     size_t Next(char c, size_t from) const;
 
     std::string_view text;
     size_t pos = 0;
+    // Where comments and quoted strings are first told apart for matching
+    // braces and brackets (a scene's header line is a comment of its own, and
+    // what follows it on that line is content). Set before the first match.
+    size_t structureFrom = 0;
 
 private:
     friend size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer);
+    // The text as braces and brackets are matched in it: the text itself, or
+    // a copy with those inside comments and strings made blanks.
+    std::string_view Structure() const;
     struct Found {
         size_t from = kLost;
         size_t at = kLost;
@@ -69,8 +80,14 @@ private:
     };
     mutable Found m_found[4];
     mutable Matched m_matched;
+    mutable bool m_structureKnown = false;
+    mutable std::string m_structure;   // empty: no comment or string holds a brace or bracket
 };
 
+// The position just after the double quote that closes the string opened at
+// quote (a quote after a backslash is the string's own, "\\" is a backslash),
+// or kLost when the string runs to the end of the text.
+size_t QuotedEnd(std::string_view text, size_t quote);
 // The position of the next word's first character from pos, or kLost. With
 // passQuotes a double-quoted stretch counts as a separator too.
 size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes = false);
@@ -84,6 +101,7 @@ size_t SkipBlanks(std::string_view text, size_t pos);
 bool ReadWord(Cursor& cursor, size_t limit, std::string_view& word);
 // The position just after the closer that matches the first opener from pos
 // (or just after a closer that comes first); kLost when there is none.
+// Comments and strings from pos on hold no opener or closer.
 size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer);
 // The same on the cursor's text, with its kept answers.
 size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer);

@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"SixteenDigits", "1234567890.123456 ", true, 1234567890.123456f},
                     FloatCase{"ManyLeadingZeros", "0000000000000000000000.5 ", true, 0.5f},
                     FloatCase{"LargestFloat", "3.4028234e38 ", true, 3.4028234e38f},
+                    // The largest float as exporters print it lies a little
+                    // above it, and rounds to it.
+                    FloatCase{"FloatMaximumAsExportersPrintIt", "3.4028235e38 ", true, 3.40282347e38f},
+                    FloatCase{"FloatMaximumAsPrintfPrintsIt", "3.40282347e+38 ", true, 3.40282347e38f},
+                    FloatCase{"NegativeFloatMaximum", "-3.4028235e38,", true, -3.40282347e38f},
+                    FloatCase{"JustBelowHalfwayToInfinity", "3.40282356e38 ", true, 3.40282347e38f},
                     FloatCase{"JustBeyondFloatRange", "3.5e38 ", false, 0.0f},
                     FloatCase{"BeyondDoubleRange", "1e400 ", false, 0.0f},
                     FloatCase{"SecondPoint", "1.2.3 ", true, 1.2f}, FloatCase{"Quoted", "\"1\" ", false, 0.0f}),
@@ -167,9 +173,27 @@ TEST(VRMLTokenizer, FindsTheEndOfABlock)
 {
     struct Case { std::string text; size_t end; };
     for (const Case& c : std::vector<Case>{{"x { a { b } c } d", 15}, {"x } { }", 3}, {"x { ", VRML::kLost},
-                                           {"x { # } \n }", 7}, {"no closer", VRML::kLost},
+                                           {"no closer", VRML::kLost},
                                            {"x { { } { { } } } {", 17}, {"x { a } { b }", 7},
                                            {"x { { }", VRML::kLost}, {"x {{}}{", 6}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VRML::FindBlockEnd(c.text, 0, '{', '}'), c.end);
+    }
+}
+
+TEST(VRMLTokenizer, FindsNoBracketInACommentOrString)
+{
+    struct Case { std::string text; size_t end; };
+    for (const Case& c : std::vector<Case>{{"x { # } \n }", 11},
+                                           {"x { \"}\" }", 9},
+                                           {"x { \"{\" } y", 9},
+                                           {"x # {\n{ }", 9},
+                                           {"x { \"a\\\"}\" } }", 12},     // a quote after a backslash
+                                           {"x { \"a\\\\\" } \"}\" }", 11},   // a backslash before the quote
+                                           {"x { \"#\" } }", 9},             // no comment inside a string
+                                           {"x { # \"\n } \"", 10},          // no string inside a comment
+                                           {"x { \"} }", VRML::kLost},        // a string to the end of the text
+                                           {"x { # } }", VRML::kLost}}) {     // a comment to the end of the text
         SCOPED_TRACE(c.text);
         EXPECT_EQ(VRML::FindBlockEnd(c.text, 0, '{', '}'), c.end);
     }
@@ -255,7 +279,7 @@ TEST(VRMLTokenizer, ReadsIntegerLists)
         {"[1, 2, 3,] after", true, {1, 2, 3}, "after"},
         {"# a comment\n[4 5]after", true, {4, 5}, "after"},
         {"# a ] [ comment\n[4 5]after", true, {4, 5}, "after"},
-        {"[1 2 # ] 7\n 3] x", true, {1, 2}, "7"},
+        {"[1 2 # ] 7\n 3] x", true, {1, 2, 3}, "x"},
         {"[1 2 x 4] after", false, {}, ""},
         {"[1 2", false, {}, ""},
         // One value without brackets is a list of one; none is an empty list,
