@@ -42,11 +42,11 @@ public:
     // one that needs more room (or is cut short just as the room is full)
     // fails with 1100205, one cut short or damaged otherwise with 1100206. An
     // input shorter than its 4-byte count fails with 1100206. The output's
-    // first room is the stated length when that is at most 64 KiB or 16 times
-    // the stream's bytes (what a usual text's stream yields), otherwise 16
-    // times the stream's bytes, and never more than those bytes can yield
-    // (1032 plain bytes for each); it doubles from there only as the stream
-    // yields more, up to the stated length. A failure gives its storage back.
+    // first room is the stated length up to the larger of 64 KiB and 16 times
+    // the stream's bytes (what a usual text's stream yields), and never more
+    // than those bytes can yield (1032 plain bytes for each); it doubles from
+    // there only as the stream yields more, up to the stated length, and no
+    // request asks for more than the room. A failure gives its storage back.
     [[nodiscard]] int Decode(std::string& output, const std::string& input) override;
 
     // The process-wide decode limit, a setting that defaults to 64 MiB. Any

@@ -73,14 +73,29 @@ void Release(std::string& output)
     std::string().swap(output);
 }
 
-// The room a stream is first given: the stated length when it is small or
-// when a usual stream of these bytes yields it, otherwise what a usual stream
-// of these bytes yields; never more than the bytes can yield.
+// The room a stream is first given: the stated length up to the larger of
+// 64 KiB and what a usual stream of these bytes yields; never more than the
+// bytes can yield.
 size_t FirstRoom(uint32_t statedLength, size_t streamLength)
 {
     const size_t usual = std::max(kSmallFirstRoom, streamLength * kUsualInflateRatio);
     const size_t most = std::max<size_t>(1, streamLength * kMaxInflateRatio);
     return std::min({static_cast<size_t>(statedLength), usual, most});
+}
+
+// Makes output room bytes long, its first filled bytes kept. Storage that
+// must grow is made anew at exactly the room: a string grown in place by
+// less than twice its storage takes twice, so the last step up to a stated
+// length would ask for nearly twice the largest legal text.
+void GrowTo(std::string& output, size_t filled, size_t room)
+{
+    if (room <= output.capacity()) {
+        output.resize(room);
+        return;
+    }
+    std::string grown(room, '\0');   // storage of exactly room bytes and the terminating zero
+    std::copy_n(output.data(), filled, grown.data());
+    output.swap(grown);
 }
 
 // Inflates the stream into output with the stated length as the limit, with
@@ -89,7 +104,8 @@ size_t FirstRoom(uint32_t statedLength, size_t streamLength)
 // it is cut short just as the room is full; one cut short with room left is
 // damaged (1100206). The first room is what a usual stream of these bytes
 // fills (FirstRoom), so that one call of inflate fills it; the room doubles
-// from there, up to the stated length, only as the stream yields more.
+// from there, up to the stated length, only as the stream yields more, and
+// each request is for the room alone (GrowTo).
 int Inflate(std::string& output, uint32_t statedLength, const char* stream, size_t streamLength)
 {
     const size_t firstRoom = FirstRoom(statedLength, streamLength);
@@ -110,7 +126,7 @@ int Inflate(std::string& output, uint32_t statedLength, const char* stream, size
             const size_t filled = output.size();
             const size_t room = std::min<size_t>(statedLength, std::max(firstRoom, 2 * filled));
             try {
-                output.resize(room);
+                GrowTo(output, filled, room);
             } catch (const std::bad_alloc&) {
                 result = Z_MEM_ERROR;
                 break;

@@ -223,7 +223,8 @@ std::string NumberText(size_t size)
     return text;
 }
 
-// A usual text's stream fills its first room: one request, whatever its length.
+// A usual text's stream fills its first room: one request, whatever its
+// length, and none where the string already has the room.
 TEST(ZCodecZLib, MakesTheRoomOnceForAUsualStream)
 {
     for (const size_t size : {size_t{1000}, size_t{60000}, size_t{300000}}) {
@@ -238,14 +239,21 @@ TEST(ZCodecZLib, MakesTheRoomOnceForAUsualStream)
         EXPECT_EQ(codec.Decode(plain, packed), 0);
         EXPECT_EQ(counter.GetCount(), 1u);
         EXPECT_EQ(plain, text);
+        const AllocationCounter again;
+        EXPECT_EQ(codec.Decode(plain, packed), 0);
+        EXPECT_EQ(again.GetCount(), 0u);
+        EXPECT_EQ(plain, text);
     }
 }
 
-// A 64 KiB stream that states 64 MiB and turns out to be junk: the room is
-// first 16 times the stream's bytes and grows only as far as the stream
-// yields, so no request goes above that first room (and its string's
-// terminating zero) before the junk is found.
-TEST(ZCodecZLib, MakesNoRequestAboveTheFirstRoomForAJunkStream)
+// Each request is for the room the stream has shown it needs (and its
+// string's terminating zero), never more. A 64 KiB stream that states 64 MiB
+// and turns out to be junk: the room is first 16 times the stream's bytes
+// and grows only as far as the stream yields, so no request goes above that
+// first room before the junk is found. The largest legal text, 64 MiB of
+// zeros in a 65,238-byte stream: the room doubles from 16 times the stream
+// to 66,803,712 bytes, and its last step asks for the stated length alone.
+TEST(ZCodecZLib, MakesNoRequestAboveTheRoomTheStreamNeeds)
 {
     ZCodecZLib codec(-1);
     std::string noisy;
@@ -254,25 +262,31 @@ TEST(ZCodecZLib, MakesNoRequestAboveTheFirstRoomForAJunkStream)
     wrongCheck.back() = static_cast<char>(wrongCheck.back() ^ 1);
     const std::string cutShort = wrongCheck.substr(0, wrongCheck.size() - 4);
     const std::string junk = FromHex("00 00 00 04 78 DA") + NoisyText(64u << 10);
+    std::string largest;
+    ASSERT_EQ(codec.Encode(largest, std::string(64u << 20, '\0')), 0);
+    ASSERT_EQ(largest.size(), 4u + 65238u);
     struct Case {
         const char* name;
         std::string input;
+        size_t mostRoom;
         int expected;
+        size_t plainLength;   // of zeros
     };
     const Case cases[] = {
-        {"AWrongCheckValue", wrongCheck, 1100206},
-        {"CutShortBeforeItsCheckValue", cutShort, 1100206},
-        {"JunkAfterTheHeader", junk, 1100206},
+        {"AWrongCheckValue", wrongCheck, 16 * (wrongCheck.size() - 4), 1100206, 0},
+        {"CutShortBeforeItsCheckValue", cutShort, 16 * (cutShort.size() - 4), 1100206, 0},
+        {"JunkAfterTheHeader", junk, 16 * (junk.size() - 4), 1100206, 0},
+        {"TheLargestLegalText", largest, 64u << 20, 0, 64u << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const size_t firstRoom = 16 * (c.input.size() - 4);
-        ASSERT_LT(firstRoom, 2u << 20);
         std::string plain;
-        const AllocationFailure aboveTheFirstRoom(firstRoom + 2);
-        EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
-        EXPECT_EQ(plain, "");
-        ExpectSingleError(c.expected);
+        {
+            const AllocationFailure aboveTheRoom(c.mostRoom + 2);
+            EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
+        }
+        EXPECT_TRUE(plain == std::string(c.plainLength, '\0'));
+        if (c.expected != 0) ExpectSingleError(c.expected);
     }
 }
 

@@ -432,9 +432,11 @@ void VornWorkerStateCalibrateCamera::DropPositionRest()
 {
     if (m_positionRest.empty()) return;
     // Dovan drops the point under way on the delete: its rest goes nowhere,
-    // and that point goes even when the user confirmed since. Whole points
-    // waiting behind it never reached Dovan: they go without a delete.
-    const size_t waiting = (m_positionRest.size() - 1) / kCameraCheckSamplesPerPosition;
+    // and that point goes even when the user confirmed since. Points none of
+    // whose samples reached Dovan never began there: they go without a
+    // delete. Every point joins the rest whole, so only the front one can
+    // lack samples, and it lacks them because they reached Dovan.
+    const size_t waiting = m_positionRest.size() / kCameraCheckSamplesPerPosition;
     m_positionRest.clear();
     m_samplesHeld = false;
     m_pendingPositions = std::max(m_pendingPositions - static_cast<int32_t>(waiting), int32_t{1});

@@ -336,26 +336,40 @@ TEST_F(CalibrateCameraTest, ARestUnderWayWhenDovanAnswersStaysWhole)
     EXPECT_EQ(TakenSamples(), Joined(PointOf(100.0), PointOf(200.0)));
 }
 
-// Dovan runs again with the rest of the bar's first end and the second end
-// (which the user completed meanwhile) still held back, and the user
-// deletes: Dovan drops the point under way, so the rest of it never goes,
-// nor does the point behind it, which Dovan never began: one delete, for
-// the point Dovan began. The next rest is a point of its own.
-TEST_F(CalibrateCameraTest, TheUsersDeleteDropsTheHeldRest)
+struct HeldDeleteCase {
+    const char* name;
+    size_t takenBeforePause;
+    std::vector<double> taken;   // the last was written before Dovan stopped
+};
+
+class CalibrateCameraHeldDeleteTest : public CalibrateCameraTest, public testing::WithParamInterface<HeldDeleteCase> {};
+
+// Dovan stops while it takes the bar's first end (x 100) and the user
+// completes the second end (x 200) meanwhile; when Dovan runs again, the
+// user deletes. Dovan drops the point under way, so the rest of it never
+// goes, nor does the point behind it, which Dovan never began: one delete,
+// for the point Dovan began, also when Dovan held that point's last sample
+// and none of the second end's. The next rest is a point of its own.
+TEST_P(CalibrateCameraHeldDeleteTest, TheUsersDeleteDropsTheHeldRest)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAerotip());
-    OpenSteppedCompanion("HeldDelete");
-    stepped->PauseAfter(1);
+    OpenSteppedCompanion(std::string("HeldDelete") + GetParam().name);
+    stepped->PauseAfter(GetParam().takenBeforePause);
     Cycles(30, 30, 100.0);
     Cycles(30, 30, 200.0);
     stepped->Resume();
     state->OnFeedbackMessage(2, "11");
     ASSERT_EQ(state->CompanionStep(), 0);
-    EXPECT_EQ(TakenSamples(), (std::vector<double>{100.0, 101.0}));   // the second was written before
+    EXPECT_EQ(TakenSamples(), GetParam().taken);
     EXPECT_EQ(TakenCount(SharedMemoryCode::Delete), 1);
     EXPECT_EQ(state->GetPendingPositions(), 0);
     Cycles(30, 30, 400.0);
-    EXPECT_EQ(TakenSamples(), Joined({100.0, 101.0}, PointOf(400.0)));
+    EXPECT_EQ(TakenSamples(), Joined(GetParam().taken, PointOf(400.0)));
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldPoints, CalibrateCameraHeldDeleteTest,
+                         testing::Values(HeldDeleteCase{"AtItsFirstSample", 1, {100.0, 101.0}},
+                                         HeldDeleteCase{"AtItsLastSample", 19, PointOf(100.0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
