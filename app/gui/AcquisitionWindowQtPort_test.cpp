@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -547,6 +548,11 @@ TEST(AcquisitionWindowQtPort, AnEndSignalQuitsTheProcedureWithoutAsking)
         EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the procedure goes on";
         run.Continue();
         run.ServeUntil(ProcedureRun::kDone);
+        // The end's own waits run loops of their own, and so do the tests
+        // after this one: the signal leaves none of them ending at once.
+        QEventLoop endWait;
+        QTimer::singleShot(0, &endWait, [&endWait] { endWait.exit(7); });
+        EXPECT_EQ(endWait.exec(), 7);
     }
 }
 

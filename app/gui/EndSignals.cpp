@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <csignal>
@@ -41,6 +42,17 @@ void EndSignalsEndFromInsideTheLoop()
     if (!g_endSignalsLoopRunning.load()) return;
     std::fflush(nullptr);
     std::_Exit(1);
+}
+
+// An exit() asked while the program's loop does not run (a signal taken in
+// a start-up box's loop) stays asked until that loop runs: every loop started
+// after it would return at once, the end's own waits (for the threads, for
+// the companion programs) among them. Only the application's loop clears it;
+// here it runs for the one event that ends it.
+void ClearAskedExit()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
 }
 
 void SetEndSignalHandler(void (*handler)(int))
@@ -86,7 +98,10 @@ int EndSignals::Exec()
 {
     // A signal during the start-up may have been taken by a box's own loop,
     // where ending the loops left nothing for the program's loop to see.
-    if (IsEndRequested()) return 0;
+    if (IsEndRequested()) {
+        ClearAskedExit();
+        return 0;
+    }
     // Exit handlers run in reverse order of registration: registered this
     // late, the handler runs before the destructor of every static that the
     // start-up made.
@@ -95,6 +110,10 @@ int EndSignals::Exec()
     g_endSignalsLoopRunning = true;
     const int code = QApplication::exec();
     g_endSignalsLoopRunning = false;
+    // The last window that closed as the loop ended may have left the
+    // application's own quit behind it, not yet taken: taken in one of the
+    // end's own loops, it would end that loop and every one after it at once.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     return code;
 }
 

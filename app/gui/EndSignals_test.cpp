@@ -46,6 +46,10 @@ TEST(EndSignals, ASignalTakenBeforeTheEventLoopEndsItAtOnce)
     EXPECT_TRUE(EndSignals::IsEndRequested());
     const EndSignalsLoopDeadline deadline;
     EXPECT_EQ(endSignals.Exec(), 0);
+    // The end's own waits run loops of their own: they wait as they should.
+    QEventLoop endWait;
+    QTimer::singleShot(0, &endWait, [&endWait] { endWait.exit(7); });
+    EXPECT_EQ(endWait.exec(), 7);
 }
 
 TEST(EndSignals, ASignalWhileABoxWaitsClosesTheBoxAndEndsTheProgramsLoop)
