@@ -171,6 +171,7 @@ VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> de
     for (size_t i = 0; i < m_sources.size(); ++i) {
         if (m_sources[i]) m_sources[i]->SetCommandProcessor(static_cast<int>(i), this);
     }
+    m_changesLookedAt.assign(m_sources.size(), 0);
 
     if (GrantControl(0) != 0) LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
 }
@@ -195,15 +196,39 @@ void VornCommandProcessor::Go()
         // worker is taken as it last reported itself.
         m_resumeCommandId = 0;
     }
+    m_inPass = true;
     if (StateObject(m_currentState).HandleWorkerEvents() != 0) GenerateSpontaneousError();
-    for (auto& source : m_sources) {
-        if (source && source->HandleEvents() != 0) GenerateSpontaneousError();
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        m_changesLookedAt[i] = m_changesTold;
+        if (m_sources[i] && m_sources[i]->HandleEvents() != 0) GenerateSpontaneousError();
+        ReleaseHeldCommands(false);
+    }
+    m_inPass = false;
+}
+
+bool VornCommandProcessor::HaveAllSourcesLookedSince(uint64_t change) const
+{
+    return std::ranges::all_of(m_changesLookedAt, [change](uint64_t looked) { return looked >= change; });
+}
+
+void VornCommandProcessor::ReleaseHeldCommands(bool always)
+{
+    if (!m_holdingStart || (!always && !HaveAllSourcesLookedSince(m_startAwaitsChange))) return;
+    m_holdingStart = false;
+    for (const VornWorkerCommandItem& item : std::exchange(m_heldCommands, {})) {
+        // The sources heard the command was taken; a list that refuses it now
+        // (a worker that takes no commands) leaves its request unanswered,
+        // which later answers pass over.
+        if (ExecuteCommand(item.code, item.commandId) != 0) {
+            LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
+        }
     }
 }
 
 int VornCommandProcessor::Shutdown()
 {
     LogTimingPoint(kPointShutdown, 0);
+    ReleaseHeldCommands(true);
     const int status = GrantControl(0);
     if (status != 0) LogDismissedError(status, this);
     return status;
@@ -255,6 +280,10 @@ int VornCommandProcessor::HandleWorkerEvents()
             ZScopedLock lock(m_hardwareSection);
             m_hardwareConfiguration = std::move(fresh);
         }
+        ++m_changesTold;
+        // A START still held is taken with this hardware too (a report that
+        // waited in the boundary while the settings were locked).
+        if (m_holdingStart) m_startAwaitsChange = m_changesTold;
         bool failed = false;
         for (auto& source : m_sources) {
             if (source && source->OnHardwareConfigurationChange() != 0) {
@@ -422,6 +451,7 @@ void VornCommandProcessor::GenerateSpontaneousError()
 
 void VornCommandProcessor::NotifySettingsChange()
 {
+    ++m_changesTold;
     for (auto& source : m_sources) {
         if (source && source->OnVornSettingsChange() != 0) GenerateSpontaneousError();
     }
@@ -454,6 +484,10 @@ int VornCommandProcessor::ChangeState(int newState)
 int VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
 {
     LogTimingPoint(kPointExecuteCommand, commandCode);
+    if (m_holdingStart && !(commandCode == kWorkerCommandRefresh && commandId == 0)) {
+        m_heldCommands.push_back(VornWorkerCommandItem{commandId, commandCode});
+        return 0;
+    }
     // A full list (a worker that takes no commands) refuses the command and
     // raises the root error itself.
     if (!m_boundary.GetCommandQueue().PushBack(VornWorkerCommandItem{commandId, commandCode})) {
@@ -559,6 +593,13 @@ int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
     if (m_currentState != INACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTART_ILLEGALSTATE, this);
     if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     m_targetWorkerState = kWorkerReportedMeasuring;
+    // The worker measures with the settings it holds when it takes the
+    // START: the monitors bring a change in step with the hardware (the
+    // probe's model for its tip) in their next look, which must come first.
+    if (m_inPass && !m_holdingStart && !HaveAllSourcesLookedSince(m_changesTold)) {
+        m_holdingStart = true;
+        m_startAwaitsChange = m_changesTold;
+    }
     if (QueueWithPendingRequest(kWorkerCommandStart, sourceIndex, requestNumber) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     }

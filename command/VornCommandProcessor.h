@@ -99,6 +99,11 @@ public:
     // records nothing and changes nothing.
     int ControlRefusal(int sourceIndex) const;
     [[nodiscard]] int RenounceControl(int sourceIndex);
+    // A START queued in a pass after the sources were told of changed
+    // settings or hardware waits until every source has looked again (its
+    // next HandleEvents), also at hardware reported meanwhile, so that the
+    // monitors' stores (the probe the change selects) reach the worker before
+    // it: the state changes at once, the command goes out after that look.
     [[nodiscard]] int QueueStart(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueStop(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
@@ -121,14 +126,12 @@ public:
     // that ended an error waits for its answer (the worker reports the state
     // a RESUME leads to before it answers).
     bool IsWorkerKnownIdle() const;
-    // A RESUME that ended an error waits for the worker to take it: until its
-    // answer, the state it leads a worker in its error state to, or the time
-    // limit.
-    bool IsAwaitingResume() const { return m_resumeCommandId != 0; }
 
     // For the states.
     [[nodiscard]] int ChangeState(int newState);
     // Queues the command; 0, or the refusal of a full command list (raised).
+    // While a START is held (QueueStart), every command but a REFRESH of
+    // changed settings waits behind it, in order.
     [[nodiscard]] int ExecuteCommand(int commandCode, uint32_t commandId);
     [[nodiscard]] int HandleWorkerEvents();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
@@ -168,6 +171,11 @@ private:
     uint32_t NextCommandId();
     void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);
     void NotifySettingsChange();
+    // Whether every source has begun a look since the change count.
+    bool HaveAllSourcesLookedSince(uint64_t change) const;
+    // Hands the held commands to the worker once every source has looked, or
+    // at once when always is set (the loop has ended).
+    void ReleaseHeldCommands(bool always);
     void LogTimingPoint(int point, int code) const;
     VornCommandProcessorState& StateObject(int id) { return *m_states[static_cast<size_t>(id)]; }
 
@@ -210,6 +218,16 @@ private:
     ToldErrors m_toldErrors;
     ToldErrors m_resumedErrors;
     Clock m_clock;
+    // Changes of the settings and the hardware told to the sources, and per
+    // source the count when its last HandleEvents began.
+    uint64_t m_changesTold = 0;
+    std::vector<uint64_t> m_changesLookedAt;
+    bool m_inPass = false;
+    // A START held until every source has looked at m_startAwaitsChange, and
+    // the commands behind it (the START first).
+    bool m_holdingStart = false;
+    uint64_t m_startAwaitsChange = 0;
+    std::deque<VornWorkerCommandItem> m_heldCommands;
     // The last data block taken from the worker. It is given back to the list
     // with its values when the next one is taken, so that the worker copies
     // later cycles into them instead of allocating.
