@@ -1,7 +1,9 @@
 #include "command/VornCommandProcessor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app_data/VornAppSettings.h"
@@ -90,6 +92,39 @@ int LeadingErrorCode(const std::string& tree)
     return ReadLeadingNumber(tree, INT32_MIN, INT32_MAX, code) != 0 ? code : 0;
 }
 
+// Calls visit with each code of an encoded error tree, root first, until it
+// returns true; true when it did.
+template <class Visit>
+bool AnyTreeCode(std::string_view tree, Visit visit)
+{
+    constexpr char kSeparator = '\xA7';
+    // Code and text alternate, each ended by the separator.
+    for (size_t field = 0, start = 0; start < tree.size(); ++field) {
+        const size_t end = std::min(tree.find(kSeparator, start), tree.size());
+        int32_t code = 0;
+        if (field % 2 == 0 && ReadLeadingNumber(tree.substr(start, end - start), INT32_MIN, INT32_MAX, code) != 0 &&
+            visit(code)) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The link to the controller lost: its socket closed or reset by the
+// controller's end (2111, and the socket's ECONNABORTED, ECONNRESET, ENOTCONN
+// and EPIPE), or "The connection with Pylo has been lost" of the worker's
+// states (not connected, idle, measuring, LED calibration) and the link's
+// (idle, not connected, running). One lost link shows as any of them.
+constexpr int kLostLinkCodes[] = {2111, 4023, 4024, 4027, 4052, 97108, 97208, 97408, 98217, 170310, 170411, 170509};
+// The worker refusing START and STOP in its error state.
+constexpr int kErrorStateRefusals[] = {96962, 96963};
+
+bool HoldsAnyOf(const std::string& tree, const auto& codes)
+{
+    return AnyTreeCode(tree, [&codes](int code) { return std::ranges::find(codes, code) != std::end(codes); });
+}
+
 // Whether command id a was handed out before b; ids wrap past 2^32 - 1.
 bool Precedes(uint32_t a, uint32_t b)
 {
@@ -102,9 +137,10 @@ VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> de
                                            std::vector<std::unique_ptr<VornCommandSource>> otherSources,
                                            VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
                                            const VornAppSettings* appSettings,
-                                           VornSettingsOperations settingsOperations)
+                                           VornSettingsOperations settingsOperations, Clock clock)
     : m_settingsOperations(std::move(settingsOperations)),
       m_appSettings(std::make_unique<VornAppSettings>()),
+      m_clock(std::move(clock)),
       m_boundary(boundary)
 {
     if (appSettings) m_appSettings->Assign(*appSettings);
@@ -135,6 +171,7 @@ VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> de
     for (size_t i = 0; i < m_sources.size(); ++i) {
         if (m_sources[i]) m_sources[i]->SetCommandProcessor(static_cast<int>(i), this);
     }
+    m_changesLookedAt.assign(m_sources.size(), 0);
 
     if (GrantControl(0) != 0) LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
 }
@@ -154,15 +191,44 @@ void VornCommandProcessor::LogTimingPoint(int point, int code) const
 void VornCommandProcessor::Go()
 {
     LogTimingPoint(kPointGo, 0);
+    if (m_resumeCommandId != 0 && m_clock.ElapsedMs(m_resumeQueuedAt) >= kResumeAnswerLimitMs) {
+        // The RESUME's answer was lost: later errors are new ones, and the
+        // worker is taken as it last reported itself.
+        m_resumeCommandId = 0;
+    }
+    m_inPass = true;
     if (StateObject(m_currentState).HandleWorkerEvents() != 0) GenerateSpontaneousError();
-    for (auto& source : m_sources) {
-        if (source && source->HandleEvents() != 0) GenerateSpontaneousError();
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        m_changesLookedAt[i] = m_changesTold;
+        if (m_sources[i] && m_sources[i]->HandleEvents() != 0) GenerateSpontaneousError();
+        ReleaseHeldCommands(false);
+    }
+    m_inPass = false;
+}
+
+bool VornCommandProcessor::HaveAllSourcesLookedSince(uint64_t change) const
+{
+    return std::ranges::all_of(m_changesLookedAt, [change](uint64_t looked) { return looked >= change; });
+}
+
+void VornCommandProcessor::ReleaseHeldCommands(bool always)
+{
+    if (!m_holdingStart || (!always && !HaveAllSourcesLookedSince(m_startAwaitsChange))) return;
+    m_holdingStart = false;
+    for (const VornWorkerCommandItem& item : std::exchange(m_heldCommands, {})) {
+        // The sources heard the command was taken; a list that refuses it now
+        // (a worker that takes no commands) leaves its request unanswered,
+        // which later answers pass over.
+        if (ExecuteCommand(item.code, item.commandId) != 0) {
+            LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
+        }
     }
 }
 
 int VornCommandProcessor::Shutdown()
 {
     LogTimingPoint(kPointShutdown, 0);
+    ReleaseHeldCommands(true);
     const int status = GrantControl(0);
     if (status != 0) LogDismissedError(status, this);
     return status;
@@ -177,38 +243,30 @@ int VornCommandProcessor::HandleWorkerEvents()
         LogTimingPoint(kPointButtonEvent, code);
         if (OnIncomingButtonEvent(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
+    // A worker in its error state reports the state the RESUME leads it to
+    // before it answers the RESUME, and every answer it gave before is in the
+    // result list by then: this pass's results end the wait.
+    bool resumeTaken = false;
     while (m_boundary.GetStateChangeQueue().PopFront(code)) {
+        if (m_resumeCommandId != 0) {
+            if (code == kWorkerReportedError) {
+                m_resumeAwaitsWorkerState = true;
+            } else if (m_resumeAwaitsWorkerState) {
+                resumeTaken = true;
+            }
+        }
         if (OnIncomingStateChange(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
-    VornWorkerResultItem result;
-    while (m_boundary.GetResultQueue().PopFront(result)) {
-        if (result.commandId == 0 && m_resumeCommandId != 0) {
-            // Reported before the worker took the RESUME (the refusal of the
-            // STOP that entering ERROR queued, the rest of a lost link): the
-            // error the user has resumed, not a new one.
-            LogDismissedError(LeadingErrorCode(result.text), this);
-            continue;
-        }
-        // The worker answers in order: an answer to the RESUME or to a later
-        // command (also when the RESUME's own answer was lost) ends that time.
-        if (result.commandId != 0 && !Precedes(result.commandId, m_resumeCommandId)) m_resumeCommandId = 0;
-        // A command the worker took before the RESUME and failed was queued
-        // before the error was known (a START taken in the pass that found
-        // the link lost): its source hears the answer, but the failure is
-        // the error the user has resumed, and no second box follows it.
-        const bool resumed = m_resumeCommandId != 0 && !result.text.empty();
-        if (resumed) LogDismissedError(LeadingErrorCode(result.text), this);
-        if (!result.text.empty() && !resumed) OnIncomingError(result.text);
-        if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text, !resumed) != 0) {
-            return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
-        }
-        // From here on the error is handled: what the worker reported
-        // meanwhile (the refusal of the STOP that entering ERROR queued, as
-        // the worker thread answers while the sources hear of the error)
-        // waits in the boundary like every later event, and the worker's
-        // own errors among it are dropped when the error is resumed.
-        if (m_currentState == ERROR) return 0;
-    }
+    bool enteredError = false;
+    const int results = HandleWorkerResults(enteredError);
+    if (resumeTaken) m_resumeCommandId = 0;
+    if (results != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
+    // From here on the error is handled: what the worker reported meanwhile
+    // (the refusal of the STOP that entering ERROR queued, as the worker
+    // thread answers while the sources hear of the error) waits in the
+    // boundary like every later event, and the worker's own errors among it
+    // are dropped when the error is resumed.
+    if (enteredError) return 0;
     while (m_boundary.GetChannelDataQueue().PopFront(m_dataBlock)) {
         DistributeCycle(m_dataBlock.channelGroup, m_dataBlock.values);
     }
@@ -222,6 +280,10 @@ int VornCommandProcessor::HandleWorkerEvents()
             ZScopedLock lock(m_hardwareSection);
             m_hardwareConfiguration = std::move(fresh);
         }
+        ++m_changesTold;
+        // A START still held is taken with this hardware too (a report that
+        // waited in the boundary while the settings were locked).
+        if (m_holdingStart) m_startAwaitsChange = m_changesTold;
         bool failed = false;
         for (auto& source : m_sources) {
             if (source && source->OnHardwareConfigurationChange() != 0) {
@@ -245,6 +307,49 @@ int VornCommandProcessor::HandleWorkerEvents()
         if (failed) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
     return 0;
+}
+
+int VornCommandProcessor::HandleWorkerResults(bool& enteredError)
+{
+    VornWorkerResultItem result;
+    while (m_boundary.GetResultQueue().PopFront(result)) {
+        if (result.commandId == 0 && m_resumeCommandId != 0) {
+            // Reported before the worker took the RESUME (the refusal of the
+            // STOP that entering ERROR queued, the rest of a lost link): the
+            // error the user has resumed, not a new one.
+            LogDismissedError(LeadingErrorCode(result.text), this);
+            continue;
+        }
+        // The worker answers in order: an answer to the RESUME or to a later
+        // command (also when the RESUME's own answer was lost) ends that time.
+        if (result.commandId != 0 && !Precedes(result.commandId, m_resumeCommandId)) m_resumeCommandId = 0;
+        // A command the worker took before the RESUME and failed was queued
+        // before the error was known (a START taken in the pass that found
+        // the link lost): when it failed of the error the user has resumed,
+        // its source hears the answer, and no second box follows. Any other
+        // failure is an error of its own.
+        const bool resumed = m_resumeCommandId != 0 && !result.text.empty() && BelongsToResumedError(result.text);
+        if (resumed) LogDismissedError(LeadingErrorCode(result.text), this);
+        if (!result.text.empty() && !resumed) OnIncomingError(result.text);
+        if (result.commandId != 0) {
+            if (const int status = OnIncomingCallback(result.commandId, result.text, !resumed); status != 0) {
+                return status;
+            }
+        }
+        if (m_currentState == ERROR) {
+            enteredError = true;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+bool VornCommandProcessor::BelongsToResumedError(const std::string& text) const
+{
+    const int root = LeadingErrorCode(text);
+    if (root != 0 && std::ranges::find(m_resumedErrors.roots, root) != m_resumedErrors.roots.end()) return true;
+    if (m_resumedErrors.lostLink && HoldsAnyOf(text, kLostLinkCodes)) return true;
+    return HoldsAnyOf(text, kErrorStateRefusals);
 }
 
 int VornCommandProcessor::OnIncomingButtonEvent(int code)
@@ -278,6 +383,17 @@ void VornCommandProcessor::OnIncomingError(const std::string& text)
 {
     LogTimingPoint(kPointIncomingError, 0);
     BestEffort(ChangeState(ERROR));  // every state allows ERROR
+    TellError(text);
+}
+
+void VornCommandProcessor::TellError(const std::string& text)
+{
+    const int root = LeadingErrorCode(text);
+    std::vector<int>& roots = m_toldErrors.roots;
+    if (root != 0 && roots.size() < kMaxToldRoots && std::ranges::find(roots, root) == roots.end()) {
+        roots.push_back(root);
+    }
+    m_toldErrors.lostLink = m_toldErrors.lostLink || HoldsAnyOf(text, kLostLinkCodes);
     VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
     if (holder) BestEffort(holder->OnError(text));
 }
@@ -329,13 +445,13 @@ void VornCommandProcessor::GenerateSpontaneousError()
     ++m_spontaneousErrorDepth;
     const std::string text = GetThreadErrorHandler()->EncodeToString();
     BestEffort(ChangeState(ERROR));
-    VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
-    if (holder) BestEffort(holder->OnError(text));
+    TellError(text);
     --m_spontaneousErrorDepth;
 }
 
 void VornCommandProcessor::NotifySettingsChange()
 {
+    ++m_changesTold;
     for (auto& source : m_sources) {
         if (source && source->OnVornSettingsChange() != 0) GenerateSpontaneousError();
     }
@@ -355,6 +471,7 @@ int VornCommandProcessor::ChangeState(int newState)
         // The worker's own errors that arrived while the error was handled
         // are old news now; answers to commands keep their order.
         m_boundary.GetResultQueue().RemoveIf([](const VornWorkerResultItem& item) { return item.commandId == 0; });
+        m_resumedErrors = std::exchange(m_toldErrors, {});
     }
     m_currentState = newState;
     ZLogger::GetInstance()->Log(kLogStateChange, newState, kClassNumber, 0, this, nullptr);
@@ -367,6 +484,10 @@ int VornCommandProcessor::ChangeState(int newState)
 int VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
 {
     LogTimingPoint(kPointExecuteCommand, commandCode);
+    if (m_holdingStart && !(commandCode == kWorkerCommandRefresh && commandId == 0)) {
+        m_heldCommands.push_back(VornWorkerCommandItem{commandId, commandCode});
+        return 0;
+    }
     // A full list (a worker that takes no commands) refuses the command and
     // raises the root error itself.
     if (!m_boundary.GetCommandQueue().PushBack(VornWorkerCommandItem{commandId, commandCode})) {
@@ -472,6 +593,13 @@ int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
     if (m_currentState != INACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTART_ILLEGALSTATE, this);
     if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     m_targetWorkerState = kWorkerReportedMeasuring;
+    // The worker measures with the settings it holds when it takes the
+    // START: the monitors bring a change in step with the hardware (the
+    // probe's model for its tip) in their next look, which must come first.
+    if (m_inPass && !m_holdingStart && !HaveAllSourcesLookedSince(m_changesTold)) {
+        m_holdingStart = true;
+        m_startAwaitsChange = m_changesTold;
+    }
     if (QueueWithPendingRequest(kWorkerCommandStart, sourceIndex, requestNumber) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     }
@@ -572,7 +700,11 @@ int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
     if (QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber, &commandId) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
     }
-    if (endsError) m_resumeCommandId = commandId;
+    if (endsError) {
+        m_resumeCommandId = commandId;
+        m_resumeQueuedAt = m_clock.Now();
+        m_resumeAwaitsWorkerState = m_lastReportedWorkerState == kWorkerReportedError;
+    }
     return 0;
 }
 

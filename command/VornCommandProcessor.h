@@ -34,6 +34,7 @@
 
 #include "command/VornCommandProcessorState.h"
 #include "command/VornCommandSource.h"
+#include "core/Clock.h"
 #include "core/ZCriticalSection.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
@@ -67,15 +68,21 @@ public:
     // control; a failure deeper than that is only logged, so that a source
     // that fails on every change to ERROR cannot exhaust the stack.
     static constexpr int kMaxSpontaneousErrorDepth = 2;
+    // How long the processor waits for the answer to the RESUME that ended an
+    // error before it takes the worker as past that error all the same (an
+    // answer lost on the way). The worker answers within a pass or two.
+    static constexpr int64_t kResumeAnswerLimitMs = 10000;
 
     // Registers defaultSource as index 0 and the others as 1, 2, ... in order,
     // and grants control to the default source (its settings go to the worker
     // and a REFRESH is queued). The processor keeps a copy of appSettings
-    // (defaults when null). The boundary must outlive the processor.
+    // (defaults when null). The boundary must outlive the processor. The
+    // clock times the wait for a RESUME's answer.
     VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
                          std::vector<std::unique_ptr<VornCommandSource>> otherSources,
                          VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
-                         const VornAppSettings* appSettings, VornSettingsOperations settingsOperations);
+                         const VornAppSettings* appSettings, VornSettingsOperations settingsOperations,
+                         Clock clock = {});
     ~VornCommandProcessor();
     VornCommandProcessor(const VornCommandProcessor&) = delete;
     VornCommandProcessor& operator=(const VornCommandProcessor&) = delete;
@@ -92,6 +99,11 @@ public:
     // records nothing and changes nothing.
     int ControlRefusal(int sourceIndex) const;
     [[nodiscard]] int RenounceControl(int sourceIndex);
+    // A START queued in a pass after the sources were told of changed
+    // settings or hardware waits until every source has looked again (its
+    // next HandleEvents), also at hardware reported meanwhile, so that the
+    // monitors' stores (the probe the change selects) reach the worker before
+    // it: the state changes at once, the command goes out after that look.
     [[nodiscard]] int QueueStart(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueStop(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
@@ -118,6 +130,8 @@ public:
     // For the states.
     [[nodiscard]] int ChangeState(int newState);
     // Queues the command; 0, or the refusal of a full command list (raised).
+    // While a START is held (QueueStart), every command but a REFRESH of
+    // changed settings waits behind it, in order.
     [[nodiscard]] int ExecuteCommand(int commandCode, uint32_t commandId);
     [[nodiscard]] int HandleWorkerEvents();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
@@ -141,12 +155,27 @@ private:
     [[nodiscard]] int OnIncomingStateChange(int reportedState);
     [[nodiscard]] int OnIncomingButtonEvent(int code);
     void OnIncomingError(const std::string& text);
+    // Tells the source in control of an error (ERROR entered before) and
+    // remembers it as one the user has been shown.
+    void TellError(const std::string& text);
+    // Whether a failure the worker answered before it took the RESUME is the
+    // error the user resumed: its own root code again, the lost link again,
+    // or the worker refusing a command in the error state it was in.
+    bool BelongsToResumedError(const std::string& text) const;
+    // Results of the worker, up to the first one that enters ERROR (then
+    // enteredError is set); 0, or the failure of a source's OnResult.
+    [[nodiscard]] int HandleWorkerResults(bool& enteredError);
     // A failure enters ERROR unless newError is false (the error resumed already).
     [[nodiscard]] int OnIncomingCallback(uint32_t commandId, const std::string& text, bool newError);
     void GenerateSpontaneousError();
     uint32_t NextCommandId();
     void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);
     void NotifySettingsChange();
+    // Whether every source has begun a look since the change count.
+    bool HaveAllSourcesLookedSince(uint64_t change) const;
+    // Hands the held commands to the worker once every source has looked, or
+    // at once when always is set (the loop has ended).
+    void ReleaseHeldCommands(bool always);
     void LogTimingPoint(int point, int code) const;
     VornCommandProcessorState& StateObject(int id) { return *m_states[static_cast<size_t>(id)]; }
 
@@ -170,9 +199,35 @@ private:
     std::deque<VornPendingRequest> m_pendingRequests;
     uint64_t m_droppedPendingRequests = 0;
     int m_spontaneousErrorDepth = 0;  // GenerateSpontaneousError calls under way
-    // The RESUME that ended an error, until the worker has answered it: what
-    // the worker reports of its own before then belongs to that error.
+    // The RESUME that ended an error, until the worker has answered it (or,
+    // from its error state, reported the state it leads to, or the time limit
+    // passed): what the worker reports before then may belong to that error.
     uint32_t m_resumeCommandId = 0;
+    Clock::TimePoint m_resumeQueuedAt{};
+    // The worker has reported its error state: the next state it reports is
+    // the one the RESUME leads to (a state reported before may be older).
+    bool m_resumeAwaitsWorkerState = false;
+    // The errors the source in control has been told since ERROR was entered
+    // (the boxes the user sees), and, once resumed, those of the error being
+    // resumed.
+    struct ToldErrors {
+        std::vector<int> roots;  // distinct root codes, at most kMaxToldRoots
+        bool lostLink = false;   // one of them is the link to the controller lost
+    };
+    static constexpr size_t kMaxToldRoots = 16;
+    ToldErrors m_toldErrors;
+    ToldErrors m_resumedErrors;
+    Clock m_clock;
+    // Changes of the settings and the hardware told to the sources, and per
+    // source the count when its last HandleEvents began.
+    uint64_t m_changesTold = 0;
+    std::vector<uint64_t> m_changesLookedAt;
+    bool m_inPass = false;
+    // A START held until every source has looked at m_startAwaitsChange, and
+    // the commands behind it (the START first).
+    bool m_holdingStart = false;
+    uint64_t m_startAwaitsChange = 0;
+    std::deque<VornWorkerCommandItem> m_heldCommands;
     // The last data block taken from the worker. It is given back to the list
     // with its values when the next one is taken, so that the worker copies
     // later cycles into them instead of allocating.

@@ -15,6 +15,7 @@
 #include "command/CommandRegistration.h"
 #include "command/testsupport/CommandFakes.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ManualClock.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         others.push_back(std::move(monitor));
         others.push_back(std::move(remote));
         processor = std::make_unique<VornCommandProcessor>(std::move(gui), std::move(others), worker, nullptr,
-                                                           TestSettingsOperations());
+                                                           TestSettingsOperations(), clock.Clock());
     }
 
     // Forgets what construction queued and reported.
@@ -66,6 +67,7 @@ protected:
 
     Journal journal;
     HookedWorkerBoundary worker;
+    ManualClock clock;
     std::unique_ptr<VornCommandProcessor> processor;
     RecordingSource* m_gui = nullptr;
     RecordingSource* m_monitor = nullptr;
@@ -302,7 +304,7 @@ TEST_F(ProcessorTest, AFailedCommandTakenBeforeTheResumeAnswersItsSourceOnly)
 {
     Settle();
     ASSERT_EQ(m_gui->QueueStart(7), 0);
-    PushResult(worker, 0, "97201\xA7" "Connection closed by peer.");
+    PushResult(worker, 0, "2111\xA7" "Connection closed by peer.\xA7" "97201\xA7" "VornWorkerStateIdle::Go() Error.");
     processor->Go();
     ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
     ASSERT_EQ(m_gui->QueueResume(8), 0);
@@ -322,6 +324,101 @@ TEST_F(ProcessorTest, AFailedCommandTakenBeforeTheResumeAnswersItsSourceOnly)
     EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
     EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(96942)"});
 }
+
+// The GUI queued a START and a TRIGGER; the START failed and the user saw
+// its box, and the TRIGGER's failure waited meanwhile (the processor reads no
+// results in ERROR). Once resumed, that failure is no new error only when it
+// is the error resumed: the same root code, the lost link again after a lost
+// link, or the worker refusing in its error state. Any other shows its box.
+struct ResumedFailureCase {
+    const char* name;
+    std::string first;   // the START's failure, shown
+    std::string later;   // the TRIGGER's, answered after the RESUME was queued
+    bool ownBox;
+    friend void PrintTo(const ResumedFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+class FailureTakenBeforeTheResumeTest : public ProcessorTest,
+                                        public testing::WithParamInterface<ResumedFailureCase> {};
+
+TEST_P(FailureTakenBeforeTheResumeTest, ShowsItsOwnBoxUnlessItIsTheErrorResumed)
+{
+    const ResumedFailureCase& c = GetParam();
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    ASSERT_EQ(m_gui->QueueTrigger(8), 0);
+    PushResult(worker, 1, c.first);
+    PushResult(worker, 2, c.later);
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_EQ(journal.Matching("gui:Error").size(), 1u);
+    ASSERT_EQ(m_gui->QueueResume(9), 0);
+    EXPECT_EQ(TakeCommands(worker), "0/1 9/2 1/0 8/3");
+    journal.Take();
+    processor->Go();
+    const std::string code = c.later.substr(0, c.later.find('\xA7'));
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(8," + code + ")"});
+    if (c.ownBox) {
+        EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(" + code + ")"});
+        EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    } else {
+        EXPECT_TRUE(journal.Matching("gui:Error").empty());
+        EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureTakenBeforeTheResumeTest,
+    testing::Values(
+        ResumedFailureCase{"UnrelatedFailure", "96942\xA7" "The dynamic reference is not initialised.",
+                           "96961\xA7" "No user-defined probe model has been loaded.", true},
+        ResumedFailureCase{"SameRootCode", "96942\xA7" "The dynamic reference is not initialised.",
+                           "96942\xA7" "The dynamic reference is not initialised.", false},
+        ResumedFailureCase{"LinkLostAgain",
+                           "4024\xA7" "Connection reset by peer.\xA7" "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error.",
+                           "97408\xA7" "The connection with Pylo has been lost.", false},
+        ResumedFailureCase{"LinkLostAfterAnotherError", "96942\xA7" "The dynamic reference is not initialised.",
+                           "97408\xA7" "The connection with Pylo has been lost.", true},
+        ResumedFailureCase{"RefusedInTheErrorState", "96942\xA7" "The dynamic reference is not initialised.",
+                           "96962\xA7" "The system cannot start when in error state.", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The RESUME's own answer never comes (lost on the way). The wait for it ends
+// when the worker, having reported its error state, reports the state the
+// RESUME led it to, or else on the processor's time limit: later errors show
+// their boxes, and the worker is known idle again.
+class LostResumeAnswerTest : public ProcessorTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(LostResumeAnswerTest, EndsTheWaitOnTheNextStateOrInTime)
+{
+    const bool workerInError = GetParam();
+    Settle();
+    ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedIdle));
+    if (workerInError) {
+        ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedError));
+    }
+    PushResult(worker, 0, "500\xA7" "lost camera");
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_EQ(m_gui->QueueResume(8), 0);
+    processor->Go();
+    EXPECT_FALSE(processor->IsWorkerKnownIdle());
+    if (workerInError) {
+        ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedIdle));
+    } else {
+        clock.Advance(std::chrono::milliseconds(VornCommandProcessor::kResumeAnswerLimitMs));
+    }
+    processor->Go();
+    EXPECT_TRUE(processor->IsWorkerKnownIdle());
+    journal.Take();
+    PushResult(worker, 0, "501\xA7" "lost camera again");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(501)"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, LostResumeAnswerTest, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "InItsErrorState" : "WithoutAnErrorState");
+});
 
 // The worker answers in order. An answer lost on the way (its list was full)
 // must not shift every later answer onto the wrong request.

@@ -266,6 +266,31 @@ TEST_F(SettledProbeMonitorTest, LooksAgainAfterASettingsChange)
     EXPECT_EQ(SelectedHandheldSerial(), "A-1");
 }
 
+// A client takes the settings while the controller reports its probe (the
+// report waits in the boundary while the settings are locked), then, in one
+// pass, stores its settings and starts. The monitor takes the report and
+// stores the probe's tip model only in the next pass: the START waits for
+// that look, so the worker measures with the model of the connected tip.
+TEST_F(ProbeMonitorTest, AStartAfterASettingsChangeWaitsForTheMonitorsLook)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {3});
+    Start(true);
+    ASSERT_EQ(harness->gui->AcquireCurrentSettings(), 0);
+    ReportProbe("A-1", 3);
+    ASSERT_EQ(harness->Commands(), "");
+    harness->gui->m_onHandleEvents = [this] {
+        harness->gui->m_onHandleEvents = nullptr;
+        ASSERT_EQ(harness->gui->ReleaseCurrentSettings(true, 0), 0);
+        ASSERT_EQ(harness->gui->QueueStart(harness->gui->NextRequestId()), 0);
+    };
+    Passes(1);
+    EXPECT_EQ(harness->ProcessorState(), ACTIVE);
+    EXPECT_EQ(harness->Commands(), "2");   // the client's settings, no START yet
+    Passes(1);
+    EXPECT_EQ(harness->Commands(), "2 0");   // the monitor's store, then the START
+    EXPECT_EQ(StoredTip(), 3);
+}
+
 // A serial number the controller reports must not lead out of the probe
 // folder: a file beside the folder is never read as the probe's.
 TEST_F(ProbeMonitorTest, RefusesASerialThatIsNoPlainFileName)
