@@ -1342,7 +1342,11 @@ protected:
         std::string error;
         ASSERT_TRUE(m_service.Start(error)) << error;
         ZPyloConnectionClient::Options options = vornsim::ClientOptionsFor(m_service);
+        // The faults' answers are awaited briefly; the connection itself, as
+        // every wait that only guards against a hang, long enough that a
+        // loaded machine never runs it out.
         options.replyTimeoutMs = 300;
+        options.connectTimeoutMs = 60000;
         m_client = std::make_unique<ZPyloConnectionClient>(&m_owner, options);
         std::string found;
         ASSERT_EQ(m_client->ConnectToServer("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255"), 0)
