@@ -68,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Clock::TimePoint now{};
     runtime.clock.now = [&now] { return now; };
     runtime.clock.sleepMs = [&now](uint32_t ms) { now += std::chrono::milliseconds(ms); };
+    // A script's wait lasts as long as it says, however long, until the user
+    // stops the protocol; here the user does so after a minute on the clock.
+    runtime.stopRequested = [&now] { return now - Clock::TimePoint{} > std::chrono::minutes(1); };
 
     const uint64_t firstConstant = AYaccClass::GetConstantCounter();
     ScriptEventList events;

@@ -1,7 +1,8 @@
 // The tip database ("tipdb.tdb") that Mirral reads.
 //
-// Checks: a database is taken whole or not at all; every record taken holds
-// its positions as a point list; a refusal says where and what.
+// Checks: the complete records up to the first damaged or cut-off one are
+// kept, and a stop there says on which line and what; every record kept holds
+// its positions as a point list.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTipDatabase database;
     const int status = database.LoadText(std::string_view(reinterpret_cast<const char*>(data), size));
     if (status != 0) {
-        FUZZ_CHECK(database.GetCount() == 0);
-        FUZZ_CHECK(!database.GetProblem().empty());
-        return 0;
+        FUZZ_CHECK(database.GetProblem().starts_with("line "));
+    } else {
+        FUZZ_CHECK(database.GetProblem().empty());
     }
-    FUZZ_CHECK(database.GetProblem().empty());
     for (int i = 0; i < database.GetCount(); ++i) {
         const VectorArray& positions = database.GetAt(i)->m_positions;
         FUZZ_CHECK(positions.GetRows() == 4);

@@ -1110,7 +1110,11 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
     // is full after a few hundred cycles, not after megabytes.
     settings.dataSendBufferBytes = 16384;
     auto elapsedMs = std::make_shared<std::atomic<int64_t>>(0);
-    settings.clock.now = [elapsedMs] {
+    // The service reads this clock once at each look at its subscribers'
+    // room, on its own thread, one look after the other.
+    auto looks = std::make_shared<std::atomic<int64_t>>(0);
+    settings.clock.now = [elapsedMs, looks] {
+        looks->fetch_add(1);
         return std::chrono::steady_clock::time_point(std::chrono::milliseconds(elapsedMs->load()));
     };
     ControllerService service(scenario, settings);
@@ -1149,11 +1153,21 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
     EXPECT_TRUE(service.WaitForReadersWithoutRoom({2}, kDeadline));
     // The clock passes the send time-out in steps: the system may still make
     // a little room on the full connection, and the cycle that then goes out
-    // starts the client's time without room anew.
+    // starts the client's time without room anew. That cycle reaches the
+    // reader too, whose thread a loaded machine may hold back for a while.
+    // So a step is at most the send time-out, and it waits for a look that
+    // began after the step before and saw the reader with room: the reader's
+    // time without room never spans two steps, the silent client's does.
+    const auto stepAfterALookWithRoom = [&] {
+        const int64_t before = looks->load();
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (looks->load() < before + 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        if (service.WaitForReadersWithoutRoom({2}, 100ms)) elapsedMs->fetch_add(settings.sendTimeout.count());
+    };
     bool dropped = false;
     const auto dropDeadline = std::chrono::steady_clock::now() + kDeadline;
     while (!dropped && std::chrono::steady_clock::now() < dropDeadline) {
-        elapsedMs->fetch_add(settings.sendTimeout.count() + 1);
+        stepAfterALookWithRoom();
         dropped = service.WaitForConnectedClients(1, 100ms);
     }
     EXPECT_TRUE(dropped);

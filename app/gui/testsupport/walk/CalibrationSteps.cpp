@@ -37,12 +37,7 @@ std::string GuiWalk::Companion(int commandId, const std::string& windowName, con
     uint32_t window = 0;
     if (!WaitFor([&] { return (window = x.Find(windowName)) != 0 || m_toolbar->ErrorBox() != nullptr; }) ||
         window == 0) {
-        std::string why = "no " + windowName + " window";
-        if (QMessageBox* box = m_toolbar->ErrorBox()) {
-            why += "; box: " + box->text().toStdString();
-            box->button(QMessageBox::Ok)->click();
-        }
-        return why;
+        return VornBox("no " + windowName + " window");
     }
     QTest::qWait(1000);   // let it draw before the picture; no check depends on it
     ScreenScreenshot(shot);

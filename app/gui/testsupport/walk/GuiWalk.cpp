@@ -169,9 +169,7 @@ std::string GuiWalk::BandUp()
 std::string GuiWalk::WaitForState(int state)
 {
     if (WaitFor([&] { return State() == state; })) return {};
-    std::string why = "the worker stays in state " + std::to_string(State()) + ", not " + std::to_string(state);
-    if (QMessageBox* box = m_toolbar->ErrorBox()) why += "; box: " + box->text().toStdString();
-    return why;
+    return VornBox("the worker stays in state " + std::to_string(State()) + ", not " + std::to_string(state));
 }
 
 void GuiWalk::Screenshot(QWidget& widget, const std::string& name)
@@ -215,14 +213,15 @@ std::string GuiWalk::StopMeasuring()
     return WaitForState(kStateIdle);
 }
 
-// The why, with the text of Vorn's error box when one is open (it is
-// closed, as the user closes it).
+// The why, with the text of Vorn's error box when one is open. The box is
+// closed as the user closes it: a step that reports a box leaves none
+// behind, so the steps after it start as they would after OK.
 std::string GuiWalk::VornBox(std::string why)
 {
-    if (QMessageBox* box = m_toolbar->ErrorBox()) {
-        why += "; box: " + box->text().toStdString();
-        box->button(QMessageBox::Ok)->click();
-    }
+    QMessageBox* box = m_toolbar->ErrorBox();
+    if (box == nullptr) return why;
+    why += "; box: " + box->text().toStdString();
+    if (std::string closing = CloseErrorBox(); !closing.empty()) why += "; " + closing;
     return why;
 }
 

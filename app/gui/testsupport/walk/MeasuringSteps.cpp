@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QListWidget>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -167,7 +166,7 @@ std::string GuiWalk::LedInitialisation()
     const bool written = WaitFor([&] {
         return ReadText(DynRefPath()).find(measured) != std::string::npos || m_toolbar->ErrorBox() != nullptr;
     });
-    if (QMessageBox* box = m_toolbar->ErrorBox()) return "LED initialisation: box: " + box->text().toStdString();
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox("LED initialisation");
     if (!written) return "LED initialisation writes other points: " + ReadText(DynRefPath());
     Screenshot(*m_toolbar->window(), "band after LED initialisation");
     if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return "after LED initialisation: " + why;

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,14 +47,7 @@ std::string GuiWalk::AutomaticReference()
         }
         return acquisition != nullptr || m_toolbar->ErrorBox() != nullptr;
     });
-    if (acquisition == nullptr) {
-        std::string none = "no acquisition window";
-        if (QMessageBox* box = m_toolbar->ErrorBox()) {
-            none += "; box: " + box->text().toStdString();
-            box->button(QMessageBox::Ok)->click();
-        }
-        return none;
-    }
+    if (acquisition == nullptr) return VornBox("no acquisition window");
     if (std::string why = AcquisitionView(*acquisition); !why.empty()) return why;
 
     // The simulated operator carries the bar from target to target; the
@@ -76,14 +68,7 @@ std::string GuiWalk::AutomaticReference()
             return std::to_string(acquisition->SampleBar()->value()) + "/" +
                    acquisition->MessageLine()->Text();
         });
-    if (results == nullptr) {
-        std::string none = "no results of the automatic reference procedure";
-        if (QMessageBox* box = m_toolbar->ErrorBox()) {
-            none += "; box: " + box->text().toStdString();
-            box->button(QMessageBox::Ok)->click();
-        }
-        return none;
-    }
+    if (results == nullptr) return VornBox("no results of the automatic reference procedure");
     QTest::qWait(300);   // let it draw before the picture; no check depends on it
     Screenshot(*results, "automatic reference results");
     const int rows = results->Grid()->rowCount();
