@@ -36,19 +36,6 @@ constexpr uint32_t kOwnRequestNumber = 0x10000;
 constexpr int kRemoteStateActive = 1;
 constexpr int kRemoteStateError = 7;
 
-// Lets the client go, and the logger's names of its connections with it:
-// the names are kept by address, so a name left behind would stay for the
-// life of the program, one pair a session, and would name a later
-// connection made at the same address.
-void DropClient(std::unique_ptr<VornTCPConnectionServer>& client)
-{
-    if (!client) return;
-    ZLogger* logger = ZLogger::GetInstance();
-    logger->UnregisterObjectName(client->GetCommandConnection());
-    logger->UnregisterObjectName(client->GetDataConnection());
-    client.reset();
-}
-
 void RegisterRemoteServerNames()
 {
     static const bool registered = [] {
@@ -163,7 +150,7 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
 
 VornTCPServer::~VornTCPServer()
 {
-    DropClient(m_client);
+    m_client.reset();
     ZLogger* logger = ZLogger::GetInstance();
     logger->UnregisterObjectName(m_configuration.get());
     logger->UnregisterObjectName(m_configurationService);
@@ -264,7 +251,7 @@ int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& 
     VornSettings current;
     GetCurrentSettings(current);
     if (m_client->SendSettingsChange(current) != 0) {
-        DropClient(m_client);
+        m_client.reset();
         return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
     }
     if (m_client->SendHardwareConfigChange(*m_hardware) != 0) {
@@ -481,7 +468,7 @@ void VornTCPServer::RevokeControl()
     LogPoint(18);
     if (m_client) {
         if (m_client->DisconnectFromClient() != 0) LogDismissedError(VORNTCPSERVER_REVOKECONTROL, this);
-        DropClient(m_client);
+        m_client.reset();
     }
     ResetSettings();
 }
@@ -491,7 +478,7 @@ void VornTCPServer::RevokeControl()
 int VornTCPServer::CleanUpAfterClient()
 {
     CancelSubscriptions();
-    DropClient(m_client);
+    m_client.reset();
     Debug("VornTCPServer: client " + m_clientIdentity.applicationDisplayName + " at " + m_clientPeer + " dropped\n");
     Debug("VornTCPServer::HandleEvents(): Renounce control\n");
     if (m_acquiredSettings != nullptr && ReleaseCurrentSettings(false, 0) != 0) {
