@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ namespace {
 struct Target {
     std::string op;
     double value = 0;
+    bool onTheWall = false;   // held on the wall clock as well
 };
 
 std::map<std::string, Target>& Targets()
@@ -81,10 +83,6 @@ std::string FigureLine(const std::string& name, double value, const char* op, do
     return line;
 }
 
-// The percentile of each side's repetitions that a latency pair taken by
-// repetitions compares (see BenchRatio.h).
-constexpr double kRepetitionShare = 0.25;
-
 // One field of every repetition's percentiles.
 std::vector<double> RepetitionValues(const LatencySamples& samples, double RepetitionPercentiles::*field)
 {
@@ -105,18 +103,36 @@ std::string Spread(const std::vector<double>& values)
     return text;
 }
 
-// A side's percentile (share) of a pair: over every sample, or for a pair
-// taken by repetitions the 25th percentile of each repetition's (field).
-double Estimate(const LatencySamples& samples, const std::vector<double>& pooled, double share,
-                double RepetitionPercentiles::*field)
+// Both sides' percentile (share) of a latency pair.
+struct SidePercentiles {
+    double ours = 0;
+    double relay = 0;
+};
+
+// Over every sample; or, for a pair taken by repetitions, the repetition
+// whose ours / relay (oursField, relayField) is the median of the
+// repetitions' ratios: each repetition's two sides ran in turns, so a slow
+// phase of the machine lengthens both alike, and its ratio is compared.
+SidePercentiles Estimate(const LatencySamples& samples, double share, double RepetitionPercentiles::*oursField,
+                         double RepetitionPercentiles::*relayField)
 {
-    return samples.byRepetition ? Percentile(RepetitionValues(samples, field), kRepetitionShare)
-                                : Percentile(pooled, share);
+    if (!samples.byRepetition) return {Percentile(samples.ours, share), Percentile(samples.relay, share)};
+    std::vector<std::pair<double, size_t>> ratios;
+    for (size_t i = 0; i < samples.repetitions.size(); ++i) {
+        const RepetitionPercentiles& repetition = samples.repetitions[i];
+        if (repetition.*relayField > 0) ratios.emplace_back(repetition.*oursField / repetition.*relayField, i);
+    }
+    if (ratios.empty()) return {};
+    std::sort(ratios.begin(), ratios.end());
+    // The nearest-rank median, as Percentile takes it.
+    const size_t median = static_cast<size_t>(std::ceil(0.5 * static_cast<double>(ratios.size()))) - 1;
+    const RepetitionPercentiles& repetition = samples.repetitions[ratios[median].second];
+    return {repetition.*oursField, repetition.*relayField};
 }
 
 // A pair taken by repetitions: every repetition's percentiles, then the
-// spread of each side's 99th percentiles and the percentiles over every
-// sample, which no target judges.
+// spread of each side's 99th percentiles and of the repetitions' ratios of
+// them, and the percentiles over every sample, which no target judges.
 void PrintRepetitions(const std::string& name, const LatencySamples& samples)
 {
     for (size_t i = 0; i < samples.repetitions.size(); ++i) {
@@ -124,24 +140,32 @@ void PrintRepetitions(const std::string& name, const LatencySamples& samples)
         std::printf("repetition %s %zu ours p50 %.1f p99 %.1f relay p50 %.1f p99 %.1f\n", name.c_str(), i, r.oursP50,
                     r.oursP99, r.relayP50, r.relayP99);
     }
-    std::printf("spread %s/p99 ours %s relay %s\n", name.c_str(),
+    std::vector<double> ratios;
+    for (const RepetitionPercentiles& r : samples.repetitions) {
+        if (r.relayP99 > 0) ratios.push_back(r.oursP99 / r.relayP99);
+    }
+    std::printf("spread %s/p99 ours %s relay %s repetitions %s\n", name.c_str(),
                 Spread(RepetitionValues(samples, &RepetitionPercentiles::oursP99)).c_str(),
-                Spread(RepetitionValues(samples, &RepetitionPercentiles::relayP99)).c_str());
+                Spread(RepetitionValues(samples, &RepetitionPercentiles::relayP99)).c_str(), Spread(ratios).c_str());
     std::printf("pooled %s ours p50 %.1f p99 %.1f relay p50 %.1f p99 %.1f\n", name.c_str(),
                 Percentile(samples.ours, 0.50), Percentile(samples.ours, 0.99), Percentile(samples.relay, 0.50),
                 Percentile(samples.relay, 0.99));
 }
 
 // The percentiles of each pair, after the run: over all samples, or for a
-// pair taken by repetitions the 25th percentile of each repetition's.
+// pair taken by repetitions those of the repetition with the median ratio.
 void PrintLatencies()
 {
     for (const auto& [name, samples] : Latencies()) {
         if (samples.ours.empty() || samples.relay.empty()) continue;
-        const double oursP50 = Estimate(samples, samples.ours, 0.50, &RepetitionPercentiles::oursP50);
-        const double oursP99 = Estimate(samples, samples.ours, 0.99, &RepetitionPercentiles::oursP99);
-        const double relayP50 = Estimate(samples, samples.relay, 0.50, &RepetitionPercentiles::relayP50);
-        const double relayP99 = Estimate(samples, samples.relay, 0.99, &RepetitionPercentiles::relayP99);
+        const SidePercentiles p50 =
+            Estimate(samples, 0.50, &RepetitionPercentiles::oursP50, &RepetitionPercentiles::relayP50);
+        const SidePercentiles p99 =
+            Estimate(samples, 0.99, &RepetitionPercentiles::oursP99, &RepetitionPercentiles::relayP99);
+        const double oursP50 = p50.ours;
+        const double oursP99 = p99.ours;
+        const double relayP50 = p50.relay;
+        const double relayP99 = p99.relay;
         const double targetP50 = samples.factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
         std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
@@ -178,8 +202,9 @@ void PrintLatencies()
 }
 
 // The rounds of each pair (see main), unless --benchmark_repetitions asks
-// for another number: ours and its anchor one repetition each a round.
-constexpr int kPairRounds = 21;
+// for another number: ours and its anchor one repetition each a round, each
+// going first in half of them.
+constexpr int kPairRounds = 22;
 // The repetitions of every other benchmark, unless asked for likewise.
 constexpr int kOtherRepetitions = 10;
 
@@ -191,7 +216,46 @@ struct Pair {
     std::string anchor;
     std::string line;
     Target target;
+    size_t index = 0;   // its place among the pairs of a round
 };
+
+// Whether ours runs before its anchor in the round: turn about from round to
+// round, and from pair to pair within a round.
+bool OursFirst(size_t round, size_t pairIndex) { return (round + pairIndex) % 2 == 0; }
+
+// A pair's ratio and the rounds' ratios from each side's repetitions, round
+// by round.
+struct PairRatio {
+    double value = 0;
+    double oursFirst = 0;     // the median of the rounds where ours went first
+    double anchorFirst = 0;   // and of those where the anchor did
+    std::vector<double> rounds;
+};
+
+// The median of each running order's rounds, the two combined by their
+// geometric mean: a repetition that runs faster for going second (a warm
+// cache, a woken processor) shifts the two orders' medians apart by the same
+// factor, which the mean cancels whichever order has more rounds. A pair
+// that only ran in one order has that order's median.
+PairRatio BalancedRatio(const Pair& pair, const std::vector<double>& ours, const std::vector<double>& anchor)
+{
+    PairRatio ratio;
+    std::vector<double> byOrder[2];
+    for (size_t round = 0; round < std::min(ours.size(), anchor.size()); ++round) {
+        if (ours[round] <= 0 || anchor[round] <= 0) continue;
+        const double value = pair.target.op == ">=" ? anchor[round] / ours[round] : ours[round] / anchor[round];
+        ratio.rounds.push_back(value);
+        byOrder[OursFirst(round, pair.index) ? 0 : 1].push_back(value);
+    }
+    ratio.oursFirst = Percentile(byOrder[0], 0.5);
+    ratio.anchorFirst = Percentile(byOrder[1], 0.5);
+    if (byOrder[0].empty() || byOrder[1].empty()) {
+        ratio.value = byOrder[0].empty() ? ratio.anchorFirst : ratio.oursFirst;
+    } else {
+        ratio.value = std::sqrt(ratio.oursFirst * ratio.anchorFirst);
+    }
+    return ratio;
+}
 
 // Collects the time per iteration of every repetition while the console
 // reporter prints as usual.
@@ -216,6 +280,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             m_times[run.run_name.str()].push_back(TimePerIteration(run));
+            m_wall[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            if (!run.run_name.time_type.empty()) m_realTimed.insert(run.run_name.str());
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -223,23 +289,11 @@ public:
     void PrintRatios(const std::vector<Pair>& pairs) const
     {
         for (const Pair& pair : pairs) {
-            const auto ours = m_times.find(pair.ours);
-            const auto anchor = m_times.find(pair.anchor);
-            if (ours == m_times.end() || anchor == m_times.end()) continue;
-            // Round i's repetition of ours against round i's of the anchor.
-            const bool higherIsBetter = pair.target.op == ">=";
-            std::vector<double> ratios;
-            for (size_t i = 0; i < std::min(ours->second.size(), anchor->second.size()); ++i) {
-                const double oursTime = ours->second[i];
-                const double anchorTime = anchor->second[i];
-                if (oursTime <= 0 || anchorTime <= 0) continue;
-                ratios.push_back(higherIsBetter ? anchorTime / oursTime : oursTime / anchorTime);
-            }
-            if (ratios.empty()) continue;
-            std::printf("ratio %s %.3f target %s %g\n", pair.line.c_str(), Percentile(ratios, 0.5),
-                        pair.target.op.c_str(), pair.target.value);
-            std::printf("spread %s ours %s anchor %s rounds %s\n", pair.line.c_str(), Spread(ours->second).c_str(),
-                        Spread(anchor->second).c_str(), Spread(ratios).c_str());
+            PrintPair(pair, pair.line, m_times);
+            // A pair that is timed by the processor and could wait (a lock, a
+            // poll, a handover) is held on the wall clock too: a wait spends
+            // no processor time.
+            if (pair.target.onTheWall && !m_realTimed.count(pair.ours)) PrintPair(pair, pair.line + "/wall", m_wall);
         }
         for (const std::string& line : Figures()) std::printf("%s\n", line.c_str());
         PrintLatencies();
@@ -247,6 +301,23 @@ public:
     }
 
 private:
+    using Times = std::map<std::string, std::vector<double>>;
+
+    // The ratio line of a pair and its spread line, from the times given.
+    static void PrintPair(const Pair& pair, const std::string& line, const Times& times)
+    {
+        const auto ours = times.find(pair.ours);
+        const auto anchor = times.find(pair.anchor);
+        if (ours == times.end() || anchor == times.end()) return;
+        const PairRatio ratio = BalancedRatio(pair, ours->second, anchor->second);
+        if (ratio.rounds.empty()) return;
+        std::printf("ratio %s %.3f target %s %g\n", line.c_str(), ratio.value, pair.target.op.c_str(),
+                    pair.target.value);
+        std::printf("spread %s ours %s anchor %s rounds %s ours_first %.4g anchor_first %.4g\n", line.c_str(),
+                    Spread(ours->second).c_str(), Spread(anchor->second).c_str(), Spread(ratio.rounds).c_str(),
+                    ratio.oursFirst, ratio.anchorFirst);
+    }
+
     // The processor time of the benchmark's threads per iteration: on a
     // loaded machine a thread waits for its processor for as long again as it
     // runs, and that wait, the system's and not the code's, is in the real
@@ -259,7 +330,9 @@ private:
 
     const size_t m_widest;
     bool m_contextPrinted = false;
-    std::map<std::string, std::vector<double>> m_times;   // by benchmark, in the order they ran
+    Times m_times;   // by benchmark, in the order they ran
+    Times m_wall;    // the same repetitions on the wall clock
+    std::set<std::string> m_realTimed;   // the benchmarks whose own time is the wall clock's
 };
 
 // Hands the flags to the library as if given on the command line; a flag
@@ -316,7 +389,7 @@ std::vector<Pair> FindPairs(const std::vector<std::string>& names, std::vector<s
         const std::string path = name.substr(3, oursAt - 3);
         const auto target = Targets().find(path);
         if (target == Targets().end() || std::find(names.begin(), names.end(), anchor) == names.end()) continue;
-        pairs.push_back(Pair{name, anchor, path + name.substr(oursAt + 5), target->second});
+        pairs.push_back(Pair{name, anchor, path + name.substr(oursAt + 5), target->second, pairs.size()});
     }
     for (const std::string& name : names) {
         const bool paired = std::any_of(pairs.begin(), pairs.end(),
@@ -345,9 +418,9 @@ int RepetitionsAsked(const std::vector<char*>& args, int fallback)
 
 }  // namespace
 
-RatioTargetRegistration::RatioTargetRegistration(const char* path, const char* op, double target)
+RatioTargetRegistration::RatioTargetRegistration(const char* path, const char* op, double target, bool onTheWall)
 {
-    Targets()[path] = Target{op, target};
+    Targets()[path] = Target{op, target, onTheWall};
 }
 
 void ReportFigure(const std::string& name, double value, const char* op, double target)
@@ -507,8 +580,9 @@ int main(int argc, char** argv)
 
     // A pair runs in rounds: one repetition of ours straight after one of
     // its anchor, or the other way round, turn about, the pairs one after
-    // the other within a round. The ratio is the median over the rounds of
-    // each round's ours / anchor. A slow phase of the machine (another
+    // the other within a round. The ratio combines the median of each
+    // running order's rounds' ours / anchor (BalancedRatio), so that going
+    // second, warm, favours neither side. A slow phase of the machine (another
     // process on the core, a slow clock, a cold cache) that lasts a round
     // slows both sides of that round alike and leaves its ratio; one that
     // falls on a single side moves that round's ratio, up or down as the
@@ -519,7 +593,7 @@ int main(int argc, char** argv)
     vornbench::SetFlags(argv[0], {"--benchmark_repetitions=1", "--benchmark_enable_random_interleaving=false"});
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < pairs.size(); ++i) {
-            const bool oursFirst = (static_cast<size_t>(round) + i) % 2 == 0;
+            const bool oursFirst = vornbench::OursFirst(static_cast<size_t>(round), i);
             const vornbench::Pair& pair = pairs[i];
             benchmark::RunSpecifiedBenchmarks(&reporter, vornbench::ExactFilter({oursFirst ? pair.ours : pair.anchor}));
             benchmark::RunSpecifiedBenchmarks(&reporter, vornbench::ExactFilter({oursFirst ? pair.anchor : pair.ours}));

@@ -6,21 +6,29 @@
 // target (a throughput share) it is anchor time / our time. The time is the
 // processor time of the benchmark's threads, which the waits of a loaded
 // machine leave out; a pair whose work happens on other threads asks for the
-// real time (->UseRealTime() on both sides).
+// real time (->UseRealTime() on both sides). A pair timed by the processor
+// whose ours could wait (a lock, a poll, a handover: time the processor does
+// not count) is held on the wall clock as well, in a second line
+//   ratio <Path>[/args]/wall <value> target <op> <number>
+// from the same repetitions, against the same target.
 //
-//   VORN_RATIO_TARGET(Codec, "<=", 1.05);   // at namespace scope in a *_bench.cpp
+//   VORN_RATIO_TARGET(Codec, "<=", 1.05);        // at namespace scope in a *_bench.cpp
+//   VORN_RATIO_TARGET_WALL(Codec, "<=", 1.05);   // held on both clocks
 //
 // The binary's main() lives in BenchRatio.cpp: it runs each pair in rounds,
 // one repetition of ours straight after one of its anchor (or the anchor
-// first, turn about), and the ratio is the median over the rounds of each
-// round's own ratio. A slow phase of the machine (another process on the
-// core, a slow clock, a cold cache) that spans a round slows both of its
-// repetitions alike and leaves its ratio alone; one that catches a single
-// side moves that round's ratio, up as often as down, and the median stays
-// until it has moved half the rounds. Every repetition is printed as it
-// runs; after the run a "spread <Path>[/args] ours ... anchor ... rounds ..."
-// line beside each ratio gives each side's repetitions (ns) and the rounds'
-// ratios: fastest, 25th percentile, median, 75th percentile and worst.
+// first, turn about: each order in half the rounds), and the ratio is the
+// geometric mean of two medians of the rounds' own ratios, one over the
+// rounds where ours went first and one over those where the anchor did, so
+// that a side running faster for going second favours neither. A slow
+// phase of the machine (another process on the core, a slow clock, a cold
+// cache) that spans a round slows both of its repetitions alike and leaves
+// its ratio alone; one that catches a single side moves that round's ratio,
+// up as often as down, and the medians stay until it has moved half the
+// rounds. Every repetition is printed as it runs; after the run a
+// "spread <Path>[/args] ours ... anchor ... rounds ..." line beside each ratio gives each side's repetitions (ns) and the rounds'
+// ratios: fastest, 25th percentile, median, 75th percentile and worst, and
+// the median of each order's rounds.
 
 #include <memory>
 #include <string>
@@ -29,7 +37,7 @@
 namespace vornbench {
 
 struct RatioTargetRegistration {
-    RatioTargetRegistration(const char* path, const char* op, double target);
+    RatioTargetRegistration(const char* path, const char* op, double target, bool onTheWall = false);
 };
 
 // Reports a figure that has no anchor pair, e.g. allocations per call.
@@ -49,12 +57,14 @@ void AddLatencySamples(const std::string& name, const std::vector<double>& oursU
                        bool withMedianRatio = false);
 
 // As AddLatencySamples, for a pair whose every call is one repetition with
-// enough samples of each side (a hundred and more), taken in turns: the
-// figures and the ratio lines compare, side by side, the 25th percentile
-// over the repetitions of each side's 50th and 99th percentile in each
-// repetition. A slow phase of the machine (builds on the same processors)
-// only ever lengthens the samples it meets, and a repetition it met raises
-// both sides' percentiles; the calmer repetitions give the code's own tail.
+// enough samples of each side (a hundred and more), taken in turns: each
+// repetition's ratio of ours to the relay (of the 50th and of the 99th
+// percentiles) is taken, and the figures and ratio lines give the
+// repetition whose ratio is the median over the repetitions, as a pair's
+// rounds do. A slow phase of the machine (builds on the same processors)
+// that a repetition meets lengthens both of its sides, taken in turns,
+// alike; one that meets a single side moves that repetition's ratio, up as
+// often as down.
 // Every repetition's percentiles are printed, and a spread line and the
 // percentiles over every sample of every repetition follow the ratio.
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
@@ -104,3 +114,5 @@ double Percentile(std::vector<double> values, double share);
 #define VORN_RATIO_CONCAT(a, b) VORN_RATIO_CONCAT2(a, b)
 #define VORN_RATIO_TARGET(path, op, target) \
     static ::vornbench::RatioTargetRegistration VORN_RATIO_CONCAT(s_ratioTarget_, __LINE__)(#path, op, target)
+#define VORN_RATIO_TARGET_WALL(path, op, target) \
+    static ::vornbench::RatioTargetRegistration VORN_RATIO_CONCAT(s_ratioTarget_, __LINE__)(#path, op, target, true)

@@ -286,9 +286,9 @@ BENCHMARK(BM_SettingsRead_Anchor);
 BENCHMARK(BM_SettingsRead_Ours);
 BENCHMARK(BM_SettingsRoundTrip_Anchor);
 BENCHMARK(BM_SettingsRoundTrip_Ours);
-VORN_RATIO_TARGET(SettingsWrite, "<=", 1.5);
-VORN_RATIO_TARGET(SettingsRead, "<=", 2.0);
-VORN_RATIO_TARGET(SettingsRoundTrip, "<=", 1.5);
+VORN_RATIO_TARGET_WALL(SettingsWrite, "<=", 1.5);
+VORN_RATIO_TARGET_WALL(SettingsRead, "<=", 2.0);
+VORN_RATIO_TARGET_WALL(SettingsRoundTrip, "<=", 1.5);
 
 // Opening and closing an enciphered settings file read-only, as the programs load their
 // settings: the file read, its hexadecimal text deciphered, parsed. The anchor reads the
@@ -387,7 +387,7 @@ void BM_EncipheredSettingsOpen_Anchor(benchmark::State& state)
 
 BENCHMARK(BM_EncipheredSettingsOpen_Anchor);
 BENCHMARK(BM_EncipheredSettingsOpen_Ours);
-VORN_RATIO_TARGET(EncipheredSettingsOpen, "<=", 1.2);
+VORN_RATIO_TARGET_WALL(EncipheredSettingsOpen, "<=", 1.2);
 
 // Enciphering a settings document to its hexadecimal text, as Close does.
 void BM_BlowfishEncipher(benchmark::State& state)

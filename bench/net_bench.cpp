@@ -465,8 +465,8 @@ void BM_CodecDecode_Anchor(benchmark::State& state)
 
 VORN_RATIO_TARGET(FramedTcp, ">=", 0.5);
 VORN_RATIO_TARGET(FramedUdp, ">=", 0.5);
-VORN_RATIO_TARGET(CodecEncode, "<=", 1.05);
-VORN_RATIO_TARGET(CodecDecode, "<=", 1.05);
+VORN_RATIO_TARGET_WALL(CodecEncode, "<=", 1.05);
+VORN_RATIO_TARGET_WALL(CodecDecode, "<=", 1.05);
 
 BENCHMARK(BM_FramedTcp_Anchor)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime()->MinTime(kTransferSeconds);
 BENCHMARK(BM_FramedTcp_Ours)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime()->MinTime(kTransferSeconds);

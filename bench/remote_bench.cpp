@@ -7,9 +7,9 @@
 // 6D values at 100 and 1000 blocks a second; ours and the relay alternate
 // sample by sample, each going first in every other sample (the first after
 // the pause meets cold caches and a waking processor), and each side's 50th
-// and 99th percentiles of every repetition are reported in microseconds; the
-// 25th percentile of those over the repetitions is compared, with twice the
-// relay's as the target.
+// and 99th percentiles of every repetition are reported in microseconds;
+// each repetition's ratio of ours to the relay is taken, and the median over
+// the repetitions is held to twice the relay's.
 //
 // Both sides place their threads alike on the two first processors of the
 // benchmark's set: the client, which pushes the block or writes the relay's

@@ -212,5 +212,5 @@ BENCHMARK(BM_SetupWrite_Anchor)->Arg(500)->Arg(2000);
 BENCHMARK(BM_SetupWrite_Ours)->Arg(500)->Arg(2000);
 BENCHMARK(BM_SetupGrowth_Anchor);
 BENCHMARK(BM_SetupGrowth_Ours);
-VORN_RATIO_TARGET(SetupWrite, "<=", 1.8);
+VORN_RATIO_TARGET_WALL(SetupWrite, "<=", 1.8);
 VORN_RATIO_TARGET(SetupGrowth, "<=", 1.3);

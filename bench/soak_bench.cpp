@@ -10,7 +10,9 @@
 // and server set up and tear down each measurement. Every session must be
 // served. Resident memory is sampled every second; after the first minute
 // (the first half, in a run shorter than two minutes) it must stay within
-// 1 MB of what it was then.
+// 1 MB of what it was then, and what it gained from then to the end,
+// divided by the sessions served meanwhile, within 0.25 KB a session: a
+// session that leaves a kilobyte behind passes the first bound for hours.
 //
 // The course of resident memory is printed a line a minute, with the frames
 // waiting in the protocol thread's frame buffer (nobody takes them here; the
@@ -53,6 +55,7 @@ constexpr auto kSessionPause = std::chrono::seconds(1);
 // The probe frames a session reads between its START and its STOP.
 constexpr int kSessionFrames = 200;
 constexpr double kAllowedGrowthMb = 1.0;
+constexpr double kAllowedGrowthKbPerSession = 0.25;
 
 void QuietSoakLine(const std::string&) {}
 
@@ -141,6 +144,7 @@ void BM_SoakResidentMemory(benchmark::State& state)
         }
     });
     std::vector<double> residentMb;
+    std::vector<long> servedBy;   // the sessions served by each sample
     std::vector<double> bufferedFrames;   // in the protocol thread's frame buffer, which nobody empties here
     for (auto _ : state) {
         std::thread sessionThread([&] {
@@ -169,6 +173,7 @@ void BM_SoakResidentMemory(benchmark::State& state)
         for (long second = 1; second <= seconds && !readerFailed; ++second) {
             std::this_thread::sleep_until(start + std::chrono::seconds(second));
             residentMb.push_back(vornbench::ResidentMb());
+            servedBy.push_back(served.load());
             bufferedFrames.push_back(VornThreadInterface::GetBufferSize());
         }
         running = false;
@@ -199,6 +204,12 @@ void BM_SoakResidentMemory(benchmark::State& state)
     vornbench::ReportFigure("Soak/resident_mb_settled", settled, "<=", settled + kAllowedGrowthMb);
     vornbench::ReportFigure("Soak/resident_mb_highest_after", highest, "<=", settled + kAllowedGrowthMb);
     vornbench::AddWorstRatio("Soak/resident_growth_mb", highest - settled, kAllowedGrowthMb);
+    // The growth per session from the settled sample to the last.
+    const long sessionsAfter = servedBy.back() - servedBy[static_cast<size_t>(settledAt) - 1];
+    const double growthKb = (residentMb.back() - settled) * 1024.0;
+    vornbench::ReportFigure("Soak/sessions_after_settled", static_cast<double>(sessionsAfter), ">=", 1);
+    vornbench::AddWorstRatio("Soak/resident_growth_kb_per_session",
+                             growthKb / static_cast<double>(std::max(1L, sessionsAfter)), kAllowedGrowthKbPerSession);
     vornbench::ReportFigure("Soak/sessions_served", static_cast<double>(served.load()), ">=", 1);
     vornbench::AddWorstRatio("Soak/sessions_unserved", static_cast<double>(unserved.load()), 0);
     if (served.load() == 0 || unserved.load() != 0) {

@@ -14,9 +14,10 @@
 // on the calling thread, the resident memory above what it was before, and
 // the peak of the resident memory during the call above that), a large scene
 // replaced by a small one (the resident memory above what it was before the
-// large one), and a text of many list fields without brackets before one
-// large list (its seconds per byte at four times the text set against those
-// of the smaller text, and its peak resident memory).
+// large one), and the peak resident memory of reading a text of many list
+// fields without brackets before one large list. The seconds per byte of
+// reading that text at four times the size against those of the smaller
+// text are a pair of their own.
 
 #include <algorithm>
 #include <chrono>
@@ -584,12 +585,13 @@ void BM_ViewerFaceSetScaling(benchmark::State& state)
 
 // Transforms whose list fields are written without brackets (the one child,
 // an empty point list, one index) before one face set of five polygons per
-// Transform: each field reads its own words, never the far list. The
-// seconds per byte of reading the text with 10,000 such Transforms against
-// those of the text with 2,500 (both within the limit of records; the
-// processor time of the reading thread, the fastest of three reads of each,
-// the two sizes in turn), and the peak resident memory above the start while
-// the larger is read.
+// Transform: each field reads its own words, never the far list. Ours reads
+// the text with 10,000 such Transforms, its anchor the text with 2,500 (both
+// within the limit of records), each timed by the processor time of the
+// reading thread per byte of its text: the pair's ratio is the seconds per
+// byte at four times the text against those of the smaller, taken in rounds
+// as every pair is, on texts of their own made once. Beside it, the peak
+// resident memory above the start while the larger is read.
 std::string ViewerBenchBracketless(int records)
 {
     std::string scene = "#VRML V2.0 utf8\n";
@@ -600,40 +602,59 @@ std::string ViewerBenchBracketless(int records)
     return scene + large.substr(large.find('\n') + 1);
 }
 
-void BM_ViewerBracketlessFields(benchmark::State& state)
+const std::string& ViewerBenchBracketlessText(bool large)
 {
-    const std::string texts[2] = {ViewerBenchBracketless(2500), ViewerBenchBracketless(10000)};
+    static const std::string texts[2] = {ViewerBenchBracketless(2500), ViewerBenchBracketless(10000)};
+    return texts[large ? 1 : 0];
+}
+
+// Each iteration reads the text once; its time is the reading thread's
+// processor seconds scaled to the smaller text's bytes, so that both sides
+// give seconds per byte on one scale.
+void ViewerBracketlessReads(benchmark::State& state, bool large)
+{
+    SettleAllocator();
+    const std::string& text = ViewerBenchBracketlessText(large);
+    const double scale = static_cast<double>(ViewerBenchBracketlessText(false).size()) / static_cast<double>(text.size());
     for (auto _ : state) {
-        double perByte[2] = {0, 0};
-        double peak = 0;
-        for (int round = 0; round < 3; ++round) {
-            for (int i = 0; i < 2; ++i) {
-                if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak cannot be reset");
-                const double residentBefore = vornbench::ResidentMb();
-                const double start = ViewerBenchThreadSeconds();
-                {
-                    VRML::Group root;
-                    if (root.ParseScene(texts[i]) != 0) return state.SkipWithError("the scene is not read");
-                }
-                const double seconds = ViewerBenchThreadSeconds() - start;
-                if (i == 1) peak = std::max(peak, vornbench::PeakResidentMb() - residentBefore);
-                const double value = seconds / static_cast<double>(texts[i].size());
-                if (round == 0 || value < perByte[i]) perByte[i] = value;
-            }
+        const double start = ViewerBenchThreadSeconds();
+        {
+            VRML::Group root;
+            if (root.ParseScene(text) != 0) return state.SkipWithError("the scene is not read");
         }
-        vornbench::AddWorstRatio("ViewerBracketlessFields/seconds_per_byte_4x_over_1x", perByte[1] / perByte[0], 1.5);
-        vornbench::ReportFigure("ViewerBracketlessFields/large_text_mb",
-                                static_cast<double>(texts[1].size()) / (1024.0 * 1024.0), ">", 0);
-        // The records and arrays of the text, some 5 times its size.
-        vornbench::AddWorstRatio("ViewerBracketlessFields/peak_resident_mb_above", peak,
-                                 8.0 * static_cast<double>(texts[1].size()) / (1024.0 * 1024.0));
+        state.SetIterationTime((ViewerBenchThreadSeconds() - start) * scale);
     }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_ViewerBracketlessFields_Ours(benchmark::State& state) { ViewerBracketlessReads(state, true); }
+void BM_ViewerBracketlessFields_Anchor(benchmark::State& state) { ViewerBracketlessReads(state, false); }
+
+void BM_ViewerBracketlessPeak(benchmark::State& state)
+{
+    const std::string& text = ViewerBenchBracketlessText(true);
+    double peak = 0;
+    for (auto _ : state) {
+        if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak cannot be reset");
+        const double residentBefore = vornbench::ResidentMb();
+        {
+            VRML::Group root;
+            if (root.ParseScene(text) != 0) return state.SkipWithError("the scene is not read");
+        }
+        peak = std::max(peak, vornbench::PeakResidentMb() - residentBefore);
+    }
+    vornbench::ReportFigure("ViewerBracketlessFields/large_text_mb", static_cast<double>(text.size()) / (1024.0 * 1024.0),
+                            ">", 0);
+    // The records and arrays of the text, some 5 times its size.
+    vornbench::AddWorstRatio("ViewerBracketlessFields/peak_resident_mb_above", peak,
+                             8.0 * static_cast<double>(text.size()) / (1024.0 * 1024.0));
 }
 
 }  // namespace
 
 VORN_RATIO_TARGET(ViewerCycle, "<=", 1.3);
 VORN_RATIO_TARGET(ViewerFaceSet, "<=", 1.3);
+VORN_RATIO_TARGET(ViewerBracketlessFields, "<=", 1.5);
 
 BENCHMARK(BM_ViewerCycle_Anchor)->Arg(7)->Arg(64)->Arg(1024);
 BENCHMARK(BM_ViewerCycle_Ours)->Arg(7)->Arg(64)->Arg(1024);
@@ -642,4 +663,6 @@ BENCHMARK(BM_ViewerLargeSceneReplaced)->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_ViewerFaceSet_Anchor)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFaceSet_Ours)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFaceSetScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewerBracketlessFields)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerBracketlessFields_Anchor)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerBracketlessFields_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerBracketlessPeak)->Iterations(1)->Unit(benchmark::kMillisecond);

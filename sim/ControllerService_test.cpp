@@ -23,6 +23,7 @@
 
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/HeapInUse.h"
 #include "core/testsupport/TempFolder.h"
 #include "link/LinkRegistration.h"
 #include "link/PyloConnectionOwner.h"
@@ -1469,5 +1470,45 @@ INSTANTIATE_TEST_SUITE_P(
         LinkFaultCase{"DroppedConnection", ControllerServiceFault::DropConnection, 134415, "2111:17001:134415",
                       ZPyloConnectionClient::IDLE}),
     [](const testing::TestParamInfo<LinkFaultCase>& info) { return std::string(info.param.name); });
+
+// A client that stays connected over many runs, subscribing to the groups of
+// each new handle, leaves nothing behind when the runs end: the revoked
+// handle's subscriptions go with it. Each run here subscribes to many groups
+// and ends by a kill; the heap may grow by the requests the service records
+// (a few bytes each), far less than a kept subscription takes.
+TEST_F(ControllerServiceTest, ForgetsTheSubscriptionsOfARevokedHandle)
+{
+    constexpr int kRuns = 40;
+    constexpr uint32_t kGroupsPerRun = 50;
+    constexpr size_t kAllowedBytesPerSubscription = 24;   // a kept one takes 40 or more
+    const auto run = [this] {
+        const uint16_t handle = Initialise();
+        ASSERT_NE(handle, 0);
+        for (uint32_t group = 0; group < kGroupsPerRun; ++group) {
+            ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup subscribe(handle, group, 1);
+            Request(subscribe);
+            ExpectState(2);
+        }
+        ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 0, true);
+        Request(button);
+        ExpectState(2);
+        ZMessagePyloClient2PyloServer_queueGlobalActionKill kill(9);
+        Request(kill);
+        auto revoke = m_client.Expect<ZMessagePyloServer2PyloClient_revokeMeasurementHandle>();
+        ASSERT_TRUE(revoke);
+        EXPECT_EQ(revoke->GetMeasurementHandle(), handle);
+        ExpectState(0);
+        auto result = m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->GetRequestId(), 9);
+    };
+    run();   // the first run's one-off allocations are not counted
+    const size_t before = HeapInUse();
+    for (int i = 0; i < kRuns && !HasFatalFailure(); ++i) run();
+    const size_t after = HeapInUse();
+    const size_t subscriptions = kRuns * (kGroupsPerRun + 1);
+    EXPECT_LT(after > before ? after - before : 0, subscriptions * kAllowedBytesPerSubscription)
+        << "grew from " << before << " to " << after << " bytes";
+}
 
 }  // namespace

@@ -114,9 +114,15 @@ int VornTCPConnectionServer::DisconnectFromClient()
     return 0;
 }
 
+// A connection's name in the log goes with it: names are kept by address,
+// so one left behind would stay for the life of the program, two a client,
+// and would name a later object made at the same address.
 void VornTCPConnectionServer::CloseConnection()
 {
     LogPoint(1);
+    ZLogger* logger = ZLogger::GetInstance();
+    if (m_data) logger->UnregisterObjectName(m_data.get());
+    if (m_command) logger->UnregisterObjectName(m_command.get());
     m_data.reset();
     m_command.reset();
 }

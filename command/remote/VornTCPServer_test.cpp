@@ -362,6 +362,42 @@ TEST_F(RemoteServerTest, SecondClientFindsTheProgramBusyAndTheFirstGoesOn)
     EXPECT_TRUE(first.WaitCommandClosed(Pump()));
 }
 
+// The names of a client's two connections in the log go with the client,
+// whether it leaves or the server ends under it: otherwise every session
+// would leave two names behind for the life of the program. While the
+// client stands, a connection made where an object of an earlier test had
+// a name that is still kept takes no name (the first name of an address
+// stays), so at least one of the two must be named.
+TEST_F(RemoteServerTest, ClientsConnectionsLoseTheirLogNamesWithTheClient)
+{
+    ZLogger::CreateInstance();
+    const ZLogger& logger = *ZLogger::GetInstance();
+    const auto connectionNames = [&logger] {
+        const std::map<int32_t, std::string> names = logger.CopyNameTable(LogNameTable::Objects);
+        return std::count_if(names.begin(), names.end(), [](const auto& entry) {
+            return entry.second.starts_with("Command connection for ") ||
+                   entry.second.starts_with("Data connection for ");
+        });
+    };
+    const auto before = connectionNames();
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        RemoteControlClient client(commandPort, dataPort);
+        ASSERT_NO_FATAL_FAILURE(Admit(client));
+        EXPECT_GT(connectionNames(), before);
+        EXPECT_NE(client.SendDisconnect(), 0);
+        EXPECT_TRUE(client.WaitCommandClosed(Pump()));
+        for (int pass = 0; pass < 3; ++pass) processor->Go();
+        ASSERT_FALSE(m_server->HasClient());
+        EXPECT_EQ(connectionNames(), before);
+    }
+    RemoteControlClient last(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(last));
+    EXPECT_GT(connectionNames(), before);
+    processor.reset();
+    EXPECT_EQ(connectionNames(), before);
+}
+
 }  // namespace
 
 namespace {

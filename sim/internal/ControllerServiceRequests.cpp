@@ -126,11 +126,20 @@ void ControllerServiceLoop::SetState(int state, std::vector<Outgoing>& answer)
     if (state == 4) StartMeasuringClock();
 }
 
+// A revoked handle takes its subscriptions with it: nothing is sent for it
+// any more, a client that stays connected across many runs must not pile
+// them up, and handles count round in 16 bits, so a kept one would later
+// subscribe the client to another run's groups unasked.
 void ControllerServiceLoop::Revoke(std::vector<Outgoing>& answer)
 {
     if (m_handle == 0) return;
+    const auto ofRevoked = [this](const std::pair<uint16_t, uint32_t>& subscription) {
+        return subscription.first == m_handle;
+    };
     for (auto& session : m_sessions) {
         if (!session->closed) answer.push_back({session->id, MakeRevoke(m_handle)});
+        std::erase_if(session->groups, ofRevoked);
+        std::erase_if(session->feedback, ofRevoked);
     }
     m_handle = 0;
     m_setupBlock.clear();
