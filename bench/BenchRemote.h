@@ -234,6 +234,9 @@ public:
         if (!vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) return;
         scenario.cyclePeriodUs = 1000000 / perSecond;
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        // The soak runs for many minutes: the service's own log of requests
+        // stays bounded, so that the memory it measures is the program's.
+        settings.requestsKept = 256;
         settings.onCycleSending = [this](uint64_t cycle, uint64_t) {
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
         };

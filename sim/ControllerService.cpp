@@ -58,16 +58,16 @@ void ControllerService::PressProbeButton()
 std::vector<ControllerServiceRequest> ControllerService::GetRequests() const
 {
     std::lock_guard lock(m_mutex);
-    return m_requests;
+    return {m_requests.begin(), m_requests.end()};
 }
 
 bool ControllerService::WaitForRequest(uint16_t classId, size_t count, std::chrono::milliseconds deadline) const
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, deadline, [&] {
-        return static_cast<size_t>(std::count_if(m_requests.begin(), m_requests.end(), [&](const auto& r) {
-                   return classId == 0 || r.classId == classId;
-               })) >= count;
+        if (classId == 0) return m_requestTotal >= count;
+        const auto found = m_requestCounts.find(classId);
+        return (found != m_requestCounts.end() ? found->second : 0) >= count;
     });
 }
 

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,6 +73,9 @@ struct ControllerServiceSettings {
     Clock clock;
     // The acceptor description sent in the accept.
     std::string description = "Simulated controller service";
+    // GetRequests gives the newest this many requests, so that a service
+    // that runs for hours keeps its memory; WaitForRequest counts them all.
+    size_t requestsKept = 65536;
     // Called on the service's thread once a measuring cycle has gone out to
     // every subscriber, with its number (the time stamp its values carry).
     std::function<void(uint64_t cycle)> onCycleSent;
@@ -149,6 +153,7 @@ public:
     // it, which while measuring also fires the trigger.
     void PressProbeButton();
 
+    // The requests received, oldest first: the newest requestsKept of them.
     std::vector<ControllerServiceRequest> GetRequests() const;
     // Waits until `count` requests of the class (0: of any class) have come
     // in all; false when the deadline passes first.
@@ -173,7 +178,9 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::deque<ControllerServiceFaultStep> m_script;
-    std::vector<ControllerServiceRequest> m_requests;
+    std::deque<ControllerServiceRequest> m_requests;   // the newest requestsKept
+    std::map<uint16_t, size_t> m_requestCounts;        // by class, every request received
+    size_t m_requestTotal = 0;
     size_t m_clientsAccepted = 0;
     size_t m_clientsConnected = 0;
     std::vector<uint32_t> m_readersWithoutRoom;

@@ -1511,4 +1511,29 @@ TEST_F(ControllerServiceTest, ForgetsTheSubscriptionsOfARevokedHandle)
         << "grew from " << before << " to " << after << " bytes";
 }
 
+// A service that runs for hours keeps the newest requests only, and still
+// counts every one it received.
+TEST(ControllerServiceRequestLog, KeepsTheNewestRequestsAndCountsThemAll)
+{
+    vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+    settings.requestsKept = 2;
+    ControllerService service(Scenario(), settings);
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    LinkClient client;
+    ASSERT_TRUE(client.Connect(service));
+    std::vector<uint16_t> sent;
+    for (int i = 0; i < 5; ++i) {
+        ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
+        sent.push_back(client.Send(subscribe));
+        ASSERT_TRUE(client.Next());   // its acknowledgement
+    }
+    EXPECT_TRUE(service.WaitForRequest(vornsim::kSubscribeToNotifications, 5, kDeadline));
+    EXPECT_TRUE(service.WaitForRequest(vornsim::kQueueGlobalActionResume, 0, kDeadline));   // none is none
+    const std::vector<vornsim::ControllerServiceRequest> kept = service.GetRequests();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].sequenceNumber, sent[3]);
+    EXPECT_EQ(kept[1].sequenceNumber, sent[4]);
+}
+
 }  // namespace

@@ -105,8 +105,11 @@ void ControllerServiceLoop::Record(uint32_t client, const ZMessage& message)
 {
     {
         std::lock_guard lock(m_owner.m_mutex);
-        m_owner.m_requests.push_back({client, static_cast<uint16_t>(message.GetClassID()),
-                                      message.GetSequenceNumber()});
+        const auto classId = static_cast<uint16_t>(message.GetClassID());
+        m_owner.m_requests.push_back({client, classId, message.GetSequenceNumber()});
+        while (m_owner.m_requests.size() > m_settings.requestsKept) m_owner.m_requests.pop_front();
+        ++m_owner.m_requestCounts[classId];
+        ++m_owner.m_requestTotal;
     }
     m_owner.m_changed.notify_all();
 }
