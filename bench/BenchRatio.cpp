@@ -55,7 +55,7 @@ struct LatencySamples {
     std::vector<RepetitionPercentiles> repetitions;
     double factor = 1;
     double allowanceUs = 0;
-    bool withMedianRatio = false;
+    double medianFactor = 0;   // the 50th percentiles' own factor; 0: no ratio line of them
     bool byRepetition = false;
 };
 
@@ -166,7 +166,8 @@ void PrintLatencies()
         const double oursP99 = p99.ours;
         const double relayP50 = p50.relay;
         const double relayP99 = p99.relay;
-        const double targetP50 = samples.factor * relayP50 + samples.allowanceUs;
+        const double p50Factor = samples.medianFactor > 0 ? samples.medianFactor : samples.factor;
+        const double targetP50 = p50Factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
         std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
         std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "<=", targetP99).c_str());
@@ -188,7 +189,7 @@ void PrintLatencies()
         // How many samples, over every repetition, the percentiles were taken from.
         std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size()), ">=", 1).c_str());
         std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size()), ">=", 1).c_str());
-        if (samples.withMedianRatio && relayP50 > 0) {
+        if (samples.medianFactor > 0 && relayP50 > 0) {
             std::printf("ratio %s/p50 %.3f target <= %.3f\n", name.c_str(), oursP50 / relayP50, targetP50 / relayP50);
         }
         if (relayP99 > 0) {
@@ -433,30 +434,30 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 namespace {
 
 LatencySamples& AddSamples(const std::string& name, const std::vector<double>& oursUs,
-                           const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
+                           const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
 {
     LatencySamples& samples = Latencies()[name];
     samples.ours.insert(samples.ours.end(), oursUs.begin(), oursUs.end());
     samples.relay.insert(samples.relay.end(), relayUs.begin(), relayUs.end());
     samples.factor = factor;
     samples.allowanceUs = allowanceUs;
-    samples.withMedianRatio = withMedianRatio;
+    samples.medianFactor = medianFactor;
     return samples;
 }
 
 }  // namespace
 
 void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
-                       const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
+                       const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
 {
-    static_cast<void>(AddSamples(name, oursUs, relayUs, factor, allowanceUs, withMedianRatio));
+    static_cast<void>(AddSamples(name, oursUs, relayUs, factor, allowanceUs, medianFactor));
 }
 
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
-                          const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
+                          const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
 {
     if (oursUs.empty() || relayUs.empty()) return;
-    LatencySamples& samples = AddSamples(name, oursUs, relayUs, factor, allowanceUs, withMedianRatio);
+    LatencySamples& samples = AddSamples(name, oursUs, relayUs, factor, allowanceUs, medianFactor);
     samples.byRepetition = true;
     samples.repetitions.push_back(RepetitionPercentiles{Percentile(oursUs, 0.50), Percentile(oursUs, 0.99),
                                                         Percentile(relayUs, 0.50), Percentile(relayUs, 0.99)});

@@ -50,11 +50,13 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // percentiles, the worst sample of each side (ours against the same rule on
 // the relay's worst), and a ratio line of the 99th percentiles with that
 // target.
-// With withMedianRatio, a ratio line of the 50th percentiles follows, with
-// the same rule.
+// With a medianFactor, a ratio line of the 50th percentiles follows, held
+// to medianFactor times the relay's plus the allowance (the figure of ours'
+// 50th percentile takes that target too): the 99th percentile of a loaded
+// machine is its stalls, which hide a path that has become twice as slow.
 void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
                        const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
-                       bool withMedianRatio = false);
+                       double medianFactor = 0);
 
 // As AddLatencySamples, for a pair whose every call is one repetition with
 // enough samples of each side (a hundred and more), taken in turns: each
@@ -69,7 +71,7 @@ void AddLatencySamples(const std::string& name, const std::vector<double>& oursU
 // percentiles over every sample of every repetition follow the ratio.
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
                           const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
-                          bool withMedianRatio = false);
+                          double medianFactor = 0);
 
 // Reports a value without an anchor that several repetitions measure as one
 // ratio line after the run ("ratio <name> <value> target <= <target>"), with

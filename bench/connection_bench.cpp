@@ -318,7 +318,7 @@ void RunPercentiles(benchmark::State& state, const char* name)
             if (!oursAnswered || !rawAnswered) return state.SkipWithError("a round trip went unanswered");
         }
     }
-    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, 0, true);
+    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, 0, 2);
 }
 
 void BM_RoundTripPercentilesUdp(benchmark::State& state)

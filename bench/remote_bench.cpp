@@ -9,7 +9,9 @@
 // the pause meets cold caches and a waking processor), and each side's 50th
 // and 99th percentiles of every repetition are reported in microseconds;
 // each repetition's ratio of ours to the relay is taken, and the median over
-// the repetitions is held to twice the relay's.
+// the repetitions is held to twice the relay's, of the 50th percentiles and
+// of the 99th: on a loaded machine the 99th is the machine's stalls, which
+// both sides meet and which hide a path that has become twice as slow.
 //
 // Both sides place their threads alike on the two first processors of the
 // benchmark's set: the client, which pushes the block or writes the relay's
@@ -28,8 +30,8 @@
 // forwards the frame's bytes at the same pace in the same run, each frame
 // sent at its time whether the last one arrived or not, as the controller
 // sends its cycles (so that a stall delays every frame sent meanwhile on
-// both sides, not only the one under way); the target is three times the
-// relay's 99th percentile, both taken as above. The controller starts the
+// both sides, not only the one under way); the targets are three times the
+// relay's 99th percentile and twice its 50th, taken as above. The controller starts the
 // clock before the cycle's first byte is written, as the relay does before
 // its write; the client stops it when the frame is read, as the relay's
 // reader does when the last byte is.
@@ -175,7 +177,7 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
         }
     }
     vornbench::AddLatencyRepetition("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond),
-                                    oursUs, rawUs, 2);
+                                    oursUs, rawUs, 2, 0, 2);
 }
 
 // The processor's thread's allocations per block forwarded, once as many
@@ -243,7 +245,7 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
     SetDebugOutput(previous);
     if (!running || !relay.IsReady() || rawUs.empty()) return state.SkipWithError("a frame did not arrive");
 
-    vornbench::AddLatencyRepetition("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
+    vornbench::AddLatencyRepetition("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3, 0, 2);
 }
 
 }  // namespace

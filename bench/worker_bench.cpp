@@ -13,9 +13,12 @@
 // controller sends its cycles. Both sides start the clock before their
 // first byte's write (the controller as it sends the cycle, the relay's writer
 // as it sends the frame) and stop it when the record, or the relay's last
-// byte, is taken off; every repetition's samples count (of the relay's, its
-// last forwards, as many as our measured cycles), and the percentiles are
-// taken over all of them. The threads of both sides go wherever the system
+// byte, is taken off. Each repetition is a worker and a relay of their own,
+// running together (of the relay's samples, its last forwards, as many as
+// our measured cycles); each repetition's ratio of ours to the relay is
+// taken and the line gives the repetition with the median ratio, so that a
+// slow phase of the machine that one side's pooled tail met alone moves one
+// repetition, not the line. The threads of both sides go wherever the system
 // puts them among the processors the run may use: a thread held to one
 // processor waits whenever another program takes that one, and that wait
 // would be the measure.
@@ -449,7 +452,7 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     // Twice the relay's plus one worker period.
-    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
@@ -498,7 +501,7 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     rawUs.resize(kStartCycles);
     state.counters["samples"] = static_cast<double>(oursUs.size());
     const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
 }
 
 // The command side stalls until the data list holds 95 % of the depth the
