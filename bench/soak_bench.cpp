@@ -14,9 +14,11 @@
 // divided by the sessions served meanwhile, within 0.25 KB a session: a
 // session that leaves a kilobyte behind passes the first bound for hours.
 //
-// The course of resident memory is printed a line a minute, with the frames
-// waiting in the protocol thread's frame buffer (nobody takes them here; the
-// buffer keeps the newest 100,000).
+// The course of resident memory is printed a line a minute, with the heap in
+// use (what the allocator has handed out and not had back: growth here is
+// the program's, growth of resident memory alone is the allocator's), the
+// sessions served so far and the frames waiting in the protocol thread's
+// frame buffer (nobody takes them here; the buffer keeps the newest 100,000).
 //
 //   soak_bench [--duration=SECONDS]        (600 unless given)
 //
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +61,14 @@ constexpr double kAllowedGrowthMb = 1.0;
 constexpr double kAllowedGrowthKbPerSession = 0.25;
 
 void QuietSoakLine(const std::string&) {}
+
+// What is sampled every second.
+struct SoakSample {
+    double residentMb = 0;
+    double heapKb = 0;   // the bytes the allocator has handed out and not had back
+    long served = 0;   // the sessions served by then
+    double bufferedFrames = 0;   // in the protocol thread's frame buffer, which nobody empties here
+};
 
 // --duration=SECONDS (or --duration SECONDS) from the command line; the
 // benchmark library leaves arguments it does not know alone.
@@ -143,9 +154,10 @@ void BM_SoakResidentMemory(benchmark::State& state)
             if (frame->classId == RemoteControlClient::kCycle) ++frames;
         }
     });
-    std::vector<double> residentMb;
-    std::vector<long> servedBy;   // the sessions served by each sample
-    std::vector<double> bufferedFrames;   // in the protocol thread's frame buffer, which nobody empties here
+    // Every second's sample has its place, written once before the start:
+    // the samples' own growth would count as the program's.
+    std::vector<SoakSample> samples(static_cast<size_t>(seconds));
+    size_t taken = 0;
     for (auto _ : state) {
         std::thread sessionThread([&] {
             // The server opens its ports a moment after its start: until then
@@ -172,9 +184,9 @@ void BM_SoakResidentMemory(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (long second = 1; second <= seconds && !readerFailed; ++second) {
             std::this_thread::sleep_until(start + std::chrono::seconds(second));
-            residentMb.push_back(vornbench::ResidentMb());
-            servedBy.push_back(served.load());
-            bufferedFrames.push_back(VornThreadInterface::GetBufferSize());
+            const struct mallinfo2 heap = ::mallinfo2();
+            samples[taken++] = {vornbench::ResidentMb(), static_cast<double>(heap.uordblks + heap.hblkhd) / 1024.0,
+                                served.load(), VornThreadInterface::GetBufferSize()};
         }
         running = false;
         sessionThread.join();
@@ -185,17 +197,22 @@ void BM_SoakResidentMemory(benchmark::State& state)
     measurement.reset();
     sessions.reset();
     SetDebugOutput(previous);
-    if (readerFailed || residentMb.size() < static_cast<size_t>(seconds)) {
+    if (readerFailed || taken < samples.size()) {
         return state.SkipWithError("the reader stopped getting frames");
     }
     // The course of resident memory, a line a minute (every tenth of a shorter run).
-    const size_t step = std::max<size_t>(1, std::min<size_t>(60, residentMb.size() / 10));
-    for (size_t at = step; at <= residentMb.size(); at += step) {
-        std::printf("soak second %zu resident_mb %.3f buffered_frames %.0f\n", at, residentMb[at - 1],
-                    bufferedFrames[at - 1]);
+    const size_t step = std::max<size_t>(1, std::min<size_t>(60, samples.size() / 10));
+    for (size_t at = step; at <= samples.size(); at += step) {
+        const SoakSample& sample = samples[at - 1];
+        std::printf("soak second %zu resident_mb %.3f heap_kb %.1f sessions %ld buffered_frames %.0f\n", at,
+                    sample.residentMb, sample.heapKb, sample.served, sample.bufferedFrames);
     }
-    const double settled = residentMb[static_cast<size_t>(settledAt) - 1];
-    const double highest = *std::max_element(residentMb.begin() + settledAt - 1, residentMb.end());
+    const SoakSample& settledSample = samples[static_cast<size_t>(settledAt) - 1];
+    const double settled = settledSample.residentMb;
+    double highest = settled;
+    for (size_t at = static_cast<size_t>(settledAt) - 1; at < samples.size(); ++at) {
+        highest = std::max(highest, samples[at].residentMb);
+    }
     state.counters["frames"] = static_cast<double>(read);
     state.counters["sessions"] = static_cast<double>(served.load() + unserved.load());
     vornbench::ReportFigure("Soak/seconds", static_cast<double>(seconds), ">=", static_cast<double>(seconds));
@@ -205,8 +222,8 @@ void BM_SoakResidentMemory(benchmark::State& state)
     vornbench::ReportFigure("Soak/resident_mb_highest_after", highest, "<=", settled + kAllowedGrowthMb);
     vornbench::AddWorstRatio("Soak/resident_growth_mb", highest - settled, kAllowedGrowthMb);
     // The growth per session from the settled sample to the last.
-    const long sessionsAfter = servedBy.back() - servedBy[static_cast<size_t>(settledAt) - 1];
-    const double growthKb = (residentMb.back() - settled) * 1024.0;
+    const long sessionsAfter = samples.back().served - settledSample.served;
+    const double growthKb = (samples.back().residentMb - settled) * 1024.0;
     vornbench::ReportFigure("Soak/sessions_after_settled", static_cast<double>(sessionsAfter), ">=", 1);
     vornbench::AddWorstRatio("Soak/resident_growth_kb_per_session",
                              growthKb / static_cast<double>(std::max(1L, sessionsAfter)), kAllowedGrowthKbPerSession);
