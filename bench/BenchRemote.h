@@ -235,8 +235,9 @@ public:
         scenario.cyclePeriodUs = 1000000 / perSecond;
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
         // The soak runs for many minutes: the service's own log of requests
-        // stays bounded, so that the memory it measures is the program's.
-        settings.requestsKept = 256;
+        // stays bounded, and full within the soak's first minute, so that
+        // the memory it measures after that minute is the program's.
+        settings.requestsKept = 16;
         settings.onCycleSending = [this](uint64_t cycle, uint64_t) {
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
         };
