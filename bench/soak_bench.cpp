@@ -10,15 +10,20 @@
 // and server set up and tear down each measurement. Every session must be
 // served. Resident memory is sampled every second; after the first minute
 // (the first half, in a run shorter than two minutes) it must stay within
-// 1 MB of what it was then, and what it gained from then to the end,
-// divided by the sessions served meanwhile, within 0.25 KB a session: a
-// session that leaves a kilobyte behind passes the first bound for hours.
+// 1 MB of what it was then. And the heap in use (what the allocator has
+// handed out and not had back), taken as each session has ended, when no
+// session's connections or measurement are alive: what it gained from the
+// first session to end after that minute to the last, divided by the
+// sessions between them, within 0.25 KB a session. A session that leaves a
+// kilobyte behind passes the first bound for hours; resident memory alone
+// cannot hold the second, as it moves by whole pages wherever the allocator
+// first touches one (a few pages in a run, when the heap is level): its
+// growth per session is printed beside.
 //
 // The course of resident memory is printed a line a minute, with the heap in
-// use (what the allocator has handed out and not had back: growth here is
-// the program's, growth of resident memory alone is the allocator's), the
-// sessions served so far and the frames waiting in the protocol thread's
-// frame buffer (nobody takes them here; the buffer keeps the newest 100,000).
+// use then (sessions under way among it), the sessions served so far and the
+// frames waiting in the protocol thread's frame buffer (nobody takes them
+// here; the buffer keeps the newest 100,000).
 //
 //   soak_bench [--duration=SECONDS]        (600 unless given)
 //
@@ -61,6 +66,19 @@ constexpr double kAllowedGrowthMb = 1.0;
 constexpr double kAllowedGrowthKbPerSession = 0.25;
 
 void QuietSoakLine(const std::string&) {}
+
+// The bytes the allocator has handed out and not had back, in all its arenas, in KB.
+double HeapInUseKb()
+{
+    const struct mallinfo2 heap = ::mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / 1024.0;
+}
+
+// The heap in use as a session has ended, and when.
+struct SessionEnd {
+    double second = 0;   // since the start
+    double heapKb = 0;
+};
 
 // What is sampled every second.
 struct SoakSample {
@@ -158,7 +176,11 @@ void BM_SoakResidentMemory(benchmark::State& state)
     // the samples' own growth would count as the program's.
     std::vector<SoakSample> samples(static_cast<size_t>(seconds));
     size_t taken = 0;
+    // At most a session a second.
+    std::vector<SessionEnd> sessionEnds(static_cast<size_t>(seconds) + 1);
+    size_t ended = 0;   // the session thread's until it is joined
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         std::thread sessionThread([&] {
             // The server opens its ports a moment after its start: until then
             // a handshake finds nobody (as the measuring client's admission
@@ -179,14 +201,17 @@ void BM_SoakResidentMemory(benchmark::State& state)
                 }
                 const auto until = std::chrono::steady_clock::now() + kSessionPause;
                 while (running && std::chrono::steady_clock::now() < until) SoakPause();
+                // After the pause the server has let the session go whole.
+                if (failure == nullptr && running && ended < sessionEnds.size()) {
+                    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
+                    sessionEnds[ended++] = {since.count(), HeapInUseKb()};
+                }
             }
         });
-        const auto start = std::chrono::steady_clock::now();
         for (long second = 1; second <= seconds && !readerFailed; ++second) {
             std::this_thread::sleep_until(start + std::chrono::seconds(second));
-            const struct mallinfo2 heap = ::mallinfo2();
-            samples[taken++] = {vornbench::ResidentMb(), static_cast<double>(heap.uordblks + heap.hblkhd) / 1024.0,
-                                served.load(), VornThreadInterface::GetBufferSize()};
+            samples[taken++] = {vornbench::ResidentMb(), HeapInUseKb(), served.load(),
+                                VornThreadInterface::GetBufferSize()};
         }
         running = false;
         sessionThread.join();
@@ -221,12 +246,18 @@ void BM_SoakResidentMemory(benchmark::State& state)
     vornbench::ReportFigure("Soak/resident_mb_settled", settled, "<=", settled + kAllowedGrowthMb);
     vornbench::ReportFigure("Soak/resident_mb_highest_after", highest, "<=", settled + kAllowedGrowthMb);
     vornbench::AddWorstRatio("Soak/resident_growth_mb", highest - settled, kAllowedGrowthMb);
-    // The growth per session from the settled sample to the last.
-    const long sessionsAfter = samples.back().served - settledSample.served;
-    const double growthKb = (samples.back().residentMb - settled) * 1024.0;
+    // The heap's growth per session from the first session to end after the
+    // settled sample to the last; resident memory's from that sample, beside.
+    size_t first = 0;
+    while (first < ended && sessionEnds[first].second < static_cast<double>(settledAt)) ++first;
+    const long sessionsAfter = first < ended ? static_cast<long>(ended - 1 - first) : 0;
+    const double heapGrowthKb = sessionsAfter > 0 ? sessionEnds[ended - 1].heapKb - sessionEnds[first].heapKb : 0;
+    const long residentSessions = std::max(1L, samples.back().served - settledSample.served);
+    std::printf("soak resident_growth_kb_per_session %.3f (not held: resident memory moves by whole pages)\n",
+                (samples.back().residentMb - settled) * 1024.0 / static_cast<double>(residentSessions));
     vornbench::ReportFigure("Soak/sessions_after_settled", static_cast<double>(sessionsAfter), ">=", 1);
-    vornbench::AddWorstRatio("Soak/resident_growth_kb_per_session",
-                             growthKb / static_cast<double>(std::max(1L, sessionsAfter)), kAllowedGrowthKbPerSession);
+    vornbench::AddWorstRatio("Soak/heap_growth_kb_per_session",
+                             heapGrowthKb / static_cast<double>(std::max(1L, sessionsAfter)), kAllowedGrowthKbPerSession);
     vornbench::ReportFigure("Soak/sessions_served", static_cast<double>(served.load()), ">=", 1);
     vornbench::AddWorstRatio("Soak/sessions_unserved", static_cast<double>(unserved.load()), 0);
     if (served.load() == 0 || unserved.load() != 0) {
