@@ -4,8 +4,11 @@
 // physical limit here). The ratio of the pair is that of the client's own
 // processor time per round trip (the echo thread is the same for both, and
 // the wait for it is the machine's); the round trips' latency is in the 50th
-// and 99th percentiles over every repetition, reported in microseconds, ours
-// and raw measured alternately, with ratio lines for both (target 2).
+// and 99th percentiles, reported in microseconds, ours and raw measured
+// alternately, with ratio lines for both (target 2): each repetition's ratio
+// of ours to raw is taken, and the lines give the repetition with the median
+// ratio, so that a slow phase of the machine whose tail one side met more
+// than the other moves one repetition, not the line.
 //
 // Placement: the echo service's threads run on the second processor and the
 // clients on the first, ours and raw alike, so that every round trip of
@@ -298,8 +301,8 @@ void BM_RoundTripUdp_Anchor(benchmark::State& state) { RunRoundTrips<RawUdpClien
 void BM_RoundTripTcp_Ours(benchmark::State& state) { RunRoundTrips<OurTcpClient>(state); }
 void BM_RoundTripTcp_Anchor(benchmark::State& state) { RunRoundTrips<RawTcpClient>(state); }
 
-// The spread of single round trips, ours and raw alternating; every
-// repetition's samples go into the percentiles of the transport.
+// The spread of single round trips, ours and raw alternating; each call is
+// one repetition of the transport's pair.
 template <class Ours, class Raw>
 void RunPercentiles(benchmark::State& state, const char* name)
 {
@@ -318,7 +321,7 @@ void RunPercentiles(benchmark::State& state, const char* name)
             if (!oursAnswered || !rawAnswered) return state.SkipWithError("a round trip went unanswered");
         }
     }
-    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, 0, 2);
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, 0, 2);
 }
 
 void BM_RoundTripPercentilesUdp(benchmark::State& state)
