@@ -59,12 +59,12 @@ void AddLatencySamples(const std::string& name, const std::vector<double>& oursU
                        double medianFactor = 0);
 
 // As AddLatencySamples, for a pair whose every call is one repetition with
-// enough samples of each side (a hundred and more), taken in turns: each
-// repetition's ratio of ours to the relay (of the 50th and of the 99th
-// percentiles) is taken, and the figures and ratio lines give the
-// repetition whose ratio is the median over the repetitions, as a pair's
-// rounds do. A slow phase of the machine (builds on the same processors)
-// that a repetition meets lengthens both of its sides, taken in turns,
+// enough samples of each side (a hundred and more), taken in turns or side
+// by side over the same time: each repetition's ratio of ours to the relay
+// (of the 50th and of the 99th percentiles) is taken, and the figures and
+// ratio lines give the repetition whose ratio is the median over the
+// repetitions, as a pair's rounds do. A slow phase of the machine (builds on
+// the same processors) that a repetition meets lengthens both of its sides
 // alike; one that meets a single side moves that repetition's ratio, up as
 // often as down.
 // Every repetition's percentiles are printed, and a spread line and the
