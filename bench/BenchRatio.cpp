@@ -51,12 +51,11 @@ struct RepetitionPercentiles {
 struct LatencySamples {
     std::vector<double> ours;
     std::vector<double> relay;
-    // With byRepetition: each repetition's percentiles, in the order they ran.
+    // Each repetition's percentiles, in the order they ran.
     std::vector<RepetitionPercentiles> repetitions;
     double factor = 1;
     double allowanceUs = 0;
     double medianFactor = 0;   // the 50th percentiles' own factor; 0: no ratio line of them
-    bool byRepetition = false;
 };
 
 std::map<std::string, LatencySamples>& Latencies()
@@ -109,14 +108,13 @@ struct SidePercentiles {
     double relay = 0;
 };
 
-// Over every sample; or, for a pair taken by repetitions, the repetition
-// whose ours / relay (oursField, relayField) is the median of the
-// repetitions' ratios: each repetition's two sides ran in turns, so a slow
-// phase of the machine lengthens both alike, and its ratio is compared.
-SidePercentiles Estimate(const LatencySamples& samples, double share, double RepetitionPercentiles::*oursField,
+// The repetition whose ours / relay (oursField, relayField) is the median of
+// the repetitions' ratios: each repetition's two sides ran in turns or side
+// by side, so a slow phase of the machine lengthens both alike, and its
+// ratio is compared.
+SidePercentiles Estimate(const LatencySamples& samples, double RepetitionPercentiles::*oursField,
                          double RepetitionPercentiles::*relayField)
 {
-    if (!samples.byRepetition) return {Percentile(samples.ours, share), Percentile(samples.relay, share)};
     std::vector<std::pair<double, size_t>> ratios;
     for (size_t i = 0; i < samples.repetitions.size(); ++i) {
         const RepetitionPercentiles& repetition = samples.repetitions[i];
@@ -152,16 +150,16 @@ void PrintRepetitions(const std::string& name, const LatencySamples& samples)
                 Percentile(samples.relay, 0.99));
 }
 
-// The percentiles of each pair, after the run: over all samples, or for a
-// pair taken by repetitions those of the repetition with the median ratio.
+// The percentiles of each pair, after the run: those of the repetition with
+// the median ratio.
 void PrintLatencies()
 {
     for (const auto& [name, samples] : Latencies()) {
         if (samples.ours.empty() || samples.relay.empty()) continue;
         const SidePercentiles p50 =
-            Estimate(samples, 0.50, &RepetitionPercentiles::oursP50, &RepetitionPercentiles::relayP50);
+            Estimate(samples, &RepetitionPercentiles::oursP50, &RepetitionPercentiles::relayP50);
         const SidePercentiles p99 =
-            Estimate(samples, 0.99, &RepetitionPercentiles::oursP99, &RepetitionPercentiles::relayP99);
+            Estimate(samples, &RepetitionPercentiles::oursP99, &RepetitionPercentiles::relayP99);
         const double oursP50 = p50.ours;
         const double oursP99 = p99.ours;
         const double relayP50 = p50.relay;
@@ -195,7 +193,7 @@ void PrintLatencies()
         if (relayP99 > 0) {
             std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / relayP99, targetP99 / relayP99);
         }
-        if (samples.byRepetition) PrintRepetitions(name, samples);
+        PrintRepetitions(name, samples);
     }
     for (const auto& [name, ratio] : WorstRatios()) {
         std::printf("ratio %s %.3f target <= %g\n", name.c_str(), ratio.value, ratio.target);
@@ -431,34 +429,16 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
         Figures().push_back(text);
 }
 
-namespace {
-
-LatencySamples& AddSamples(const std::string& name, const std::vector<double>& oursUs,
-                           const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
+void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
+                          const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
 {
+    if (oursUs.empty() || relayUs.empty()) return;
     LatencySamples& samples = Latencies()[name];
     samples.ours.insert(samples.ours.end(), oursUs.begin(), oursUs.end());
     samples.relay.insert(samples.relay.end(), relayUs.begin(), relayUs.end());
     samples.factor = factor;
     samples.allowanceUs = allowanceUs;
     samples.medianFactor = medianFactor;
-    return samples;
-}
-
-}  // namespace
-
-void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
-                       const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
-{
-    static_cast<void>(AddSamples(name, oursUs, relayUs, factor, allowanceUs, medianFactor));
-}
-
-void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
-                          const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor)
-{
-    if (oursUs.empty() || relayUs.empty()) return;
-    LatencySamples& samples = AddSamples(name, oursUs, relayUs, factor, allowanceUs, medianFactor);
-    samples.byRepetition = true;
     samples.repetitions.push_back(RepetitionPercentiles{Percentile(oursUs, 0.50), Percentile(oursUs, 0.99),
                                                         Percentile(relayUs, 0.50), Percentile(relayUs, 0.99)});
 }

@@ -44,29 +44,23 @@ struct RatioTargetRegistration {
 void ReportFigure(const std::string& name, double value, const char* op, double target);
 
 // Adds the latency samples (µs) of one repetition of a path and of its relay
-// under the path's name. After the run, over every sample of every
-// repetition of that name: the 50th and 99th percentiles of ours as figures,
-// each against factor times the relay's plus the allowance, the relay's
-// percentiles, the worst sample of each side (ours against the same rule on
-// the relay's worst), and a ratio line of the 99th percentiles with that
-// target.
+// under the path's name, a call a repetition, with enough samples of each
+// side (a hundred and more), taken in turns or side by side over the same
+// time. After the run, each repetition's ratio of ours to the relay (of the
+// 50th and of the 99th percentiles) is taken, and the figures and ratio
+// lines give the repetition whose ratio is the median over the repetitions,
+// as a pair's rounds do: ours' 50th and 99th percentiles as figures, each
+// against factor times the relay's plus the allowance, the relay's
+// percentiles, the worst sample of each side over every repetition (ours
+// against the same rule on the relay's worst), and a ratio line of the 99th
+// percentiles with that target. A slow phase of the machine (builds on the
+// same processors) that a repetition meets lengthens both of its sides
+// alike; one that meets a single side moves that repetition's ratio, up as
+// often as down.
 // With a medianFactor, a ratio line of the 50th percentiles follows, held
 // to medianFactor times the relay's plus the allowance (the figure of ours'
 // 50th percentile takes that target too): the 99th percentile of a loaded
 // machine is its stalls, which hide a path that has become twice as slow.
-void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
-                       const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
-                       double medianFactor = 0);
-
-// As AddLatencySamples, for a pair whose every call is one repetition with
-// enough samples of each side (a hundred and more), taken in turns or side
-// by side over the same time: each repetition's ratio of ours to the relay
-// (of the 50th and of the 99th percentiles) is taken, and the figures and
-// ratio lines give the repetition whose ratio is the median over the
-// repetitions, as a pair's rounds do. A slow phase of the machine (builds on
-// the same processors) that a repetition meets lengthens both of its sides
-// alike; one that meets a single side moves that repetition's ratio, up as
-// often as down.
 // Every repetition's percentiles are printed, and a spread line and the
 // percentiles over every sample of every repetition follow the ratio.
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,

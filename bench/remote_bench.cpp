@@ -31,10 +31,10 @@
 // sent at its time whether the last one arrived or not, as the controller
 // sends its cycles (so that a stall delays every frame sent meanwhile on
 // both sides, not only the one under way); the targets are three times the
-// relay's 99th percentile and twice its 50th, taken as above. The controller starts the
-// clock before the cycle's first byte is written, as the relay does before
-// its write; the client stops it when the frame is read, as the relay's
-// reader does when the last byte is.
+// relay's 99th percentile and twice its 50th, taken as above. The controller
+// starts the clock before the cycle's first byte is written, as the relay
+// does before its write; the client stops it when the frame is read, as the
+// relay's reader does when the last byte is.
 //
 // Beside them, the heap allocations (every operator new and every malloc) of
 // the command processor's thread, through the real VornCommandProcessor and
