@@ -199,11 +199,19 @@ void VornCommandProcessor::Go()
     m_inPass = true;
     if (StateObject(m_currentState).HandleWorkerEvents() != 0) GenerateSpontaneousError();
     for (size_t i = 0; i < m_sources.size(); ++i) {
-        m_changesLookedAt[i] = m_changesTold;
+        // A look while a source holds the settings lock cannot store what
+        // it finds (the probe a change selects): only a look that could is
+        // the look a held START waits for.
+        if (!IsSettingsLocked()) m_changesLookedAt[i] = m_changesTold;
         if (m_sources[i] && m_sources[i]->HandleEvents() != 0) GenerateSpontaneousError();
         ReleaseHeldCommands(false);
     }
     m_inPass = false;
+}
+
+bool VornCommandProcessor::IsSettingsLocked() const
+{
+    return m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING;
 }
 
 bool VornCommandProcessor::HaveAllSourcesLookedSince(uint64_t change) const

@@ -101,9 +101,11 @@ public:
     [[nodiscard]] int RenounceControl(int sourceIndex);
     // A START queued in a pass after the sources were told of changed
     // settings or hardware waits until every source has looked again (its
-    // next HandleEvents), also at hardware reported meanwhile, so that the
-    // monitors' stores (the probe the change selects) reach the worker before
-    // it: the state changes at once, the command goes out after that look.
+    // next HandleEvents begun while no source holds the settings lock, so
+    // that it could store what it found), also at hardware reported
+    // meanwhile, so that the monitors' stores (the probe the change selects)
+    // reach the worker before it: the state changes at once, the command
+    // goes out after that look.
     [[nodiscard]] int QueueStart(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueStop(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
@@ -171,7 +173,10 @@ private:
     uint32_t NextCommandId();
     void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);
     void NotifySettingsChange();
-    // Whether every source has begun a look since the change count.
+    // A source holds the settings lock: nobody else can store settings.
+    bool IsSettingsLocked() const;
+    // Whether every source has begun a look since the change count, each
+    // while the settings were not locked.
     bool HaveAllSourcesLookedSince(uint64_t change) const;
     // Hands the held commands to the worker once every source has looked, or
     // at once when always is set (the loop has ended).

@@ -291,6 +291,38 @@ TEST_F(ProbeMonitorTest, AStartAfterASettingsChangeWaitsForTheMonitorsLook)
     EXPECT_EQ(StoredTip(), 3);
 }
 
+// A client stores its settings; the controller's report of the probe comes
+// after that, in the pass in which the client starts. Before the monitor's
+// look in that pass a source takes the settings lock (and keeps it into the
+// next pass): the monitor cannot store the probe's tip model then. That look
+// is not the one the START waits for: the START goes out only after the
+// monitor's store, whenever the lock comes free.
+TEST_F(ProbeMonitorTest, AStartWaitsForAMonitorLookThatCouldStore)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {3});
+    Start(true);
+    ASSERT_EQ(harness->gui->AcquireCurrentSettings(), 0);
+    ReportProbe("A-1", 3);
+    harness->gui->m_onHandleEvents = [this] {
+        harness->gui->m_onHandleEvents = [this] {
+            harness->gui->m_onHandleEvents = nullptr;
+            ASSERT_EQ(harness->gui->QueueStart(harness->gui->NextRequestId()), 0);
+            ASSERT_EQ(harness->gui->AcquireCurrentSettings(), 0);
+        };
+        ASSERT_EQ(harness->gui->ReleaseCurrentSettings(true, 0), 0);
+    };
+    Passes(2);
+    EXPECT_EQ(harness->ProcessorState(), ACTIVEUPDATING);
+    EXPECT_EQ(harness->Commands(), "2");   // the client's settings, no START
+    EXPECT_EQ(StoredTip(), -1);
+    Passes(3);
+    EXPECT_EQ(harness->Commands(), "");    // still locked
+    ASSERT_EQ(harness->gui->ReleaseCurrentSettings(false, 0), 0);
+    Passes(1);
+    EXPECT_EQ(harness->Commands(), "2 0");   // the monitor's store, then the START
+    EXPECT_EQ(StoredTip(), 3);
+}
+
 // A serial number the controller reports must not lead out of the probe
 // folder: a file beside the folder is never read as the probe's.
 TEST_F(ProbeMonitorTest, RefusesASerialThatIsNoPlainFileName)
