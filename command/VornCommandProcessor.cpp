@@ -113,10 +113,13 @@ bool AnyTreeCode(std::string_view tree, Visit visit)
 
 // The link to the controller lost: its socket closed or reset by the
 // controller's end (2111, and the socket's ECONNABORTED, ECONNRESET, ENOTCONN
-// and EPIPE), or "The connection with Pylo has been lost" of the worker's
-// states (not connected, idle, measuring, LED calibration) and the link's
-// (idle, not connected, running). One lost link shows as any of them.
-constexpr int kLostLinkCodes[] = {2111, 4023, 4024, 4027, 4052, 97108, 97208, 97408, 98217, 170310, 170411, 170509};
+// and EPIPE), a controller that stopped answering the link's check (134406,
+// over a reply that never came), or "The connection with Pylo has been lost"
+// of the worker's states (not connected, idle, measuring, LED calibration)
+// and the link's (idle, not connected, running). One lost link shows as any
+// of them.
+constexpr int kLostLinkCodes[] = {2111,  4023,  4024,  4027,   4052,   97108,  97208,
+                                  97408, 98217, 134406, 170310, 170411, 170509};
 // The worker refusing START and STOP in its error state.
 constexpr int kErrorStateRefusals[] = {96962, 96963};
 
@@ -192,9 +195,12 @@ void VornCommandProcessor::Go()
 {
     LogTimingPoint(kPointGo, 0);
     if (m_resumeCommandId != 0 && m_clock.ElapsedMs(m_resumeQueuedAt) >= kResumeAnswerLimitMs) {
-        // The RESUME's answer was lost: later errors are new ones, and the
-        // worker is taken as it last reported itself.
-        m_resumeCommandId = 0;
+        // The RESUME's answer is late or lost: the worker is taken as it last
+        // reported itself, and its unnumbered errors are shown again. A
+        // failure that is the error resumed stays part of it (a worker held
+        // up by a controller that hangs answers the commands before the
+        // RESUME only now).
+        m_resumeOverdue = true;
     }
     m_inPass = true;
     if (StateObject(m_currentState).HandleWorkerEvents() != 0) GenerateSpontaneousError();
@@ -321,7 +327,7 @@ int VornCommandProcessor::HandleWorkerResults(bool& enteredError)
 {
     VornWorkerResultItem result;
     while (m_boundary.GetResultQueue().PopFront(result)) {
-        if (result.commandId == 0 && m_resumeCommandId != 0) {
+        if (result.commandId == 0 && IsResumeAwaited()) {
             // Reported before the worker took the RESUME (the refusal of the
             // STOP that entering ERROR queued, the rest of a lost link): the
             // error the user has resumed, not a new one.
@@ -350,6 +356,11 @@ int VornCommandProcessor::HandleWorkerResults(bool& enteredError)
         }
     }
     return 0;
+}
+
+bool VornCommandProcessor::IsResumeAwaited() const
+{
+    return m_resumeCommandId != 0 && !m_resumeOverdue;
 }
 
 bool VornCommandProcessor::BelongsToResumedError(const std::string& text) const
@@ -383,7 +394,7 @@ int VornCommandProcessor::OnIncomingStateChange(int reportedState)
 
 bool VornCommandProcessor::IsWorkerKnownIdle() const
 {
-    return m_lastReportedWorkerState == kWorkerReportedIdle && m_resumeCommandId == 0 &&
+    return m_lastReportedWorkerState == kWorkerReportedIdle && !IsResumeAwaited() &&
            m_boundary.GetStateChangeQueue().GetCount() == 0;
 }
 
@@ -711,6 +722,7 @@ int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
     if (endsError) {
         m_resumeCommandId = commandId;
         m_resumeQueuedAt = m_clock.Now();
+        m_resumeOverdue = false;
         m_resumeAwaitsWorkerState = m_lastReportedWorkerState == kWorkerReportedError;
     }
     return 0;

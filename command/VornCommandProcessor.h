@@ -160,6 +160,8 @@ private:
     // Tells the source in control of an error (ERROR entered before) and
     // remembers it as one the user has been shown.
     void TellError(const std::string& text);
+    // A RESUME that ended an error waits for its answer, within the time limit.
+    bool IsResumeAwaited() const;
     // Whether a failure the worker answered before it took the RESUME is the
     // error the user resumed: its own root code again, the lost link again,
     // or the worker refusing a command in the error state it was in.
@@ -209,6 +211,10 @@ private:
     // passed): what the worker reports before then may belong to that error.
     uint32_t m_resumeCommandId = 0;
     Clock::TimePoint m_resumeQueuedAt{};
+    // The time limit passed before the RESUME's answer came: the worker is
+    // no longer awaited (IsResumeAwaited), but what it answers until then
+    // may still be the error resumed.
+    bool m_resumeOverdue = false;
     // The worker has reported its error state: the next state it reports is
     // the one the RESUME leads to (a state reported before may be older).
     bool m_resumeAwaitsWorkerState = false;

@@ -382,6 +382,84 @@ INSTANTIATE_TEST_SUITE_P(
                            "96962\xA7" "The system cannot start when in error state.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The link to the controller lost while measuring, as the worker reports it
+// (root first): a controller that hangs (no reply to the link's check) and
+// one that was killed (its socket reset). The user pressed Stop or Trigger
+// just before the box; that command's failure is the same lost link and is
+// answered only after the user resumed, within the RESUME's time limit or
+// after it (a worker held up by the hung controller). So is the worker's
+// refusal of the STOP that entering ERROR queued. One fault, one box: the
+// command's source hears its failure, the processor stays out of ERROR, and
+// once the RESUME is answered a new fault shows its box again.
+const std::string kHungControllerTree =
+    "17003\xA7" "Timeout waiting for reply.\xA7" "134406\xA7" "ZPyloConnectionClient::VerifyConnection() Error\xA7"
+    "170108\xA7" "ZWorkerState::Go() Error.\xA7" "170500\xA7" "ZWorkerStateRunning::MoveOn() Error.\xA7"
+    "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error.\xA7" "170002\xA7" "ZWorker::Go() Error.";
+const std::string kKilledControllerTree =
+    "4024\xA7" "Connection reset by peer.\xA7" "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error.\xA7"
+    "170002\xA7" "ZWorker::Go() Error.";
+const std::string kCommandLostLinkTree =
+    "170509\xA7" "The connection with Pylo has been lost.\xA7" "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error.";
+const std::string kTriggerResetTree = "4024\xA7" "Connection reset by peer.";
+const std::string kStopRefusedTree = "96963\xA7" "The stop command cannot be executed.";
+
+struct LostLinkCase {
+    const char* name;
+    const std::string* shown;   // the lost link the user saw
+    bool stopPressed;           // else Trigger, while measuring
+    const std::string* commandFailure;
+    bool afterTimeLimit;
+    friend void PrintTo(const LostLinkCase& c, std::ostream* os) { *os << c.name; }
+};
+class LostLinkOneBoxTest : public ProcessorTest, public testing::WithParamInterface<LostLinkCase> {};
+
+TEST_P(LostLinkOneBoxTest, TheCommandPressedBeforeTheBoxFailsWithoutASecondBox)
+{
+    const LostLinkCase& c = GetParam();
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    PushResult(worker, 1, "");
+    processor->Go();
+    ASSERT_EQ(c.stopPressed ? m_gui->QueueStop(8) : m_gui->QueueTrigger(8), 0);
+    PushResult(worker, 0, *c.shown);
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_EQ(journal.Matching("gui:Error").size(), 1u);
+    ASSERT_EQ(m_gui->QueueResume(9), 0);
+    TakeCommands(worker);
+    processor->Go();
+    if (c.afterTimeLimit) {
+        clock.Advance(std::chrono::milliseconds(VornCommandProcessor::kResumeAnswerLimitMs));
+        processor->Go();
+    }
+    journal.Take();
+    if (!c.stopPressed) PushResult(worker, 0, kStopRefusedTree);   // the STOP of entering ERROR
+    PushResult(worker, 2, *c.commandFailure);
+    processor->Go();
+    const std::string code = c.commandFailure->substr(0, c.commandFailure->find('\xA7'));
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(8," + code + ")"});
+    EXPECT_TRUE(journal.Matching("gui:Error").empty());
+    EXPECT_NE(processor->GetCurrentStateId(), ERROR);
+
+    PushResult(worker, 3, "");   // the RESUME's answer
+    PushResult(worker, 0, "96942\xA7" "The dynamic reference is not initialised.");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(96942)"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controllers, LostLinkOneBoxTest,
+    testing::Values(LostLinkCase{"HungStop", &kHungControllerTree, true, &kCommandLostLinkTree, false},
+                    LostLinkCase{"HungStopLate", &kHungControllerTree, true, &kCommandLostLinkTree, true},
+                    LostLinkCase{"HungTrigger", &kHungControllerTree, false, &kTriggerResetTree, false},
+                    LostLinkCase{"HungTriggerLate", &kHungControllerTree, false, &kTriggerResetTree, true},
+                    LostLinkCase{"KilledStop", &kKilledControllerTree, true, &kCommandLostLinkTree, false},
+                    LostLinkCase{"KilledStopLate", &kKilledControllerTree, true, &kCommandLostLinkTree, true},
+                    LostLinkCase{"KilledTrigger", &kKilledControllerTree, false, &kTriggerResetTree, false},
+                    LostLinkCase{"KilledTriggerLate", &kKilledControllerTree, false, &kTriggerResetTree, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The RESUME's own answer never comes (lost on the way). The wait for it ends
 // when the worker, having reported its error state, reports the state the
 // RESUME led it to, or else on the processor's time limit: later errors show
