@@ -258,6 +258,14 @@ std::optional<RemoteFrame> RemoteControlClient::WaitForReply(uint16_t sequenceNu
     return std::nullopt;
 }
 
+bool RemoteControlClient::WaitForGreeting(const Pump& pump, std::chrono::milliseconds deadline)
+{
+    std::optional<RemoteFrame> frame = ReadCommand(pump, deadline);
+    if (!frame) return false;
+    m_unsolicited.push_back(std::move(*frame));
+    return true;
+}
+
 bool RemoteControlClient::WaitCommandClosed(const Pump& pump, std::chrono::milliseconds deadline)
 {
     if (!m_command) return true;

@@ -120,6 +120,12 @@ public:
     std::optional<RemoteFrame> WaitForReply(uint16_t sequenceNumber, const Pump& pump,
                                             std::chrono::milliseconds deadline = kDefaultDeadline);
     std::vector<RemoteFrame>& Unsolicited() { return m_unsolicited; }
+    // After an admission: true once the program greets the client (its first
+    // frame on the command connection, kept in Unsolicited()), which it does
+    // only when the data connection and the token have paired. False when it
+    // closes the connection first (it dropped the client while pairing: the
+    // client connects again) or the deadline passes.
+    bool WaitForGreeting(const Pump& pump, std::chrono::milliseconds deadline = kDefaultDeadline);
     // True when the program closes the connection before the deadline.
     bool WaitCommandClosed(const Pump& pump, std::chrono::milliseconds deadline = kDefaultDeadline);
 

@@ -135,14 +135,17 @@ protected:
         return std::nullopt;
     }
 
-    // Connects once the program admits clients.
+    // Connects once the program admits clients and has paired the data
+    // connection with the token, as its greeting shows: a client that the
+    // program drops while pairing (past its negotiation time-out on a
+    // starved machine) connects again.
     bool Connect(RemoteControlClient& client)
     {
         const auto until = std::chrono::steady_clock::now() + kDeadline;
         while (std::chrono::steady_clock::now() < until) {
             const auto admission =
                 client.Connect(RemoteControlClient::Identity(3, 4, "program test"), "2.0", nullptr, 2s);
-            if (admission && admission->status == 0) return true;
+            if (admission && admission->status == 0 && client.WaitForGreeting(nullptr, 20s)) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;

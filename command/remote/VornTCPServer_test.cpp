@@ -734,6 +734,30 @@ TEST(RemoteServerAdmission, ControlRefusedAtTheTokenLeavesTheUserInControl)
     EXPECT_EQ(setup.gui->revoked, 0);
 }
 
+// An admission is no connection yet: a client dropped while its data
+// connection pairs (here the user took the settings meanwhile; on a starved
+// machine, the negotiation time-out) is never greeted, and connects again.
+TEST(RemoteServerAdmission, AClientDroppedWhilePairingIsNotGreetedAndConnectsAgain)
+{
+    GuiWithServer setup;
+    RemoteControlClient client(setup.commandPort, setup.dataPort);
+    const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
+    ASSERT_TRUE(admission.has_value());
+    ASSERT_EQ(admission->status, ACCEPTED);
+    ASSERT_EQ(setup.gui->AcquireCurrentSettings(), 0);
+    EXPECT_FALSE(client.WaitForGreeting(setup.Pump(), std::chrono::seconds(20)));
+    EXPECT_FALSE(setup.server->HasClient());
+
+    ASSERT_EQ(setup.gui->ReleaseCurrentSettings(false, 0), 0);
+    const auto again = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
+    ASSERT_TRUE(again.has_value());
+    ASSERT_EQ(again->status, ACCEPTED);
+    ASSERT_TRUE(client.WaitForGreeting(setup.Pump(), std::chrono::seconds(20)));
+    EXPECT_TRUE(setup.server->HasClient());
+    ASSERT_EQ(client.Unsolicited().size(), 1u);
+    EXPECT_EQ(client.Unsolicited()[0].classId, RemoteControlClient::kStateChange);
+}
+
 TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
 {
     const struct {

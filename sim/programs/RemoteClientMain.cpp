@@ -86,6 +86,10 @@ int main(int argc, char** argv)
     }
     std::printf("status %d\n%s", admission->status, admission->replyText.c_str());
     if (admission->status != 0) return 1;
+    if (!client.WaitForGreeting(nullptr, std::chrono::seconds(5))) {
+        std::puts("dropped before the data connection paired");
+        return 1;
+    }
 
     if (arguments.settings) {
         const auto reply = client.WaitForReply(client.SendGetSettings(), nullptr);

@@ -142,6 +142,7 @@ std::string RefusalText(std::optional<int> status, uint16_t port)
     if (!status) return "no answer from Vorn's remote-control server on 127.0.0.1:" + std::to_string(port);
     const std::string number = "status " + std::to_string(*status);
     switch (*status) {
+    case 0: return number + ", ACCEPTED, but Vorn closed the connection before the client's data connection paired";
     case 1: return number + ", ALREADYCONNECTED: another client is connected to Vorn";
     case 2: return number + ", TAKEN: another command source, such as Quenlo, controls Vorn";
     case 3: return number + ", UNSUPPORTEDPROTOCOL: Vorn does not speak the client's protocol version 2.0";
@@ -178,7 +179,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, &OnStop);
     RegisterAppShellLibrary();   // the settings tree's classes and Vorn's error texts
 
-    // Vorn opens its server once its threads run: try until it admits us.
+    // Vorn opens its server once its threads run: try until it admits us
+    // and greets us, which it does once our data connection has paired (a
+    // client it dropped while pairing connects again).
     RemoteControlClient client(arguments.port, arguments.dataPort);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(arguments.waitSeconds);
     std::optional<RemoteControlClient::Admission> admission;
@@ -186,7 +189,7 @@ int main(int argc, char** argv)
     while (g_stop == 0 && std::chrono::steady_clock::now() < giveUp) {
         admission = client.Connect(RemoteControlClient::Identity(1, 1, "example-client"), "2.0", nullptr,
                                    std::chrono::seconds(2));
-        if (admission && admission->status == 0) break;
+        if (admission && admission->status == 0 && client.WaitForGreeting(nullptr, std::chrono::seconds(20))) break;
         if (admission) refusal = admission->status;
         admission.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
