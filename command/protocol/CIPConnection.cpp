@@ -402,8 +402,13 @@ int CIPConnection::Poll(std::vector<CIPNotification>* posted)
         } else {
             const bool readable = (wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
             const bool writable = (wait.revents & POLLOUT) != 0;
+            const int polledMode = m_mode;
             if (readable) OnReceive();
-            if (writable && m_socket >= 0 && !m_sendQueue.empty()) OnSend();
+            // The events belong to the socket polled: when the receive let
+            // the host go, the listening socket back in its place is polled
+            // afresh by the next round, never sent on.
+            const bool samePolled = m_socket == wait.fd && m_mode == polledMode;
+            if (writable && samePolled && !m_sendQueue.empty()) OnSend();
             // Readable without bytes to read is handled by OnReceive; a pass
             // that only sent goes on while the queue drains.
             if (!readable && m_sendQueue.empty()) break;

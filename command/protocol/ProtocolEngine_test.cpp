@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +104,13 @@ protected:
     void TearDown() override { VornThreadInterface::ClearProbeFrames(); }
 
     void WriteScript(const std::string& text) { WriteWholeFile(parameters.ScriptFile, text); }
+    // TCP as server on a free port (GetLocalPort tells which).
+    void ServeOnAFreePort()
+    {
+        parameters.ScriptSettings.SetConnectionType(0);
+        parameters.ScriptSettings.SetQuenloCmdPort(-1);
+        parameters.ScriptSettings.SetConnectionPort(0);
+    }
 
     ManualClock clock;
     std::vector<std::string> messages;
@@ -122,9 +131,7 @@ protected:
             parameters.ScriptSettings.SetSerialDevicePath(pty.SlavePath());
             return pty.IsOpen();
         case Host::kTcpServer:
-            parameters.ScriptSettings.SetConnectionType(0);
-            parameters.ScriptSettings.SetQuenloCmdPort(-1);
-            parameters.ScriptSettings.SetConnectionPort(0);
+            ServeOnAFreePort();
             return true;
         case Host::kTcpClient:
             parameters.ScriptSettings.SetConnectionType(0);
@@ -349,9 +356,7 @@ bool StartsAtPacketBoundaries(const std::string& bytes)
 TEST_F(ProtocolEngineTest, ANewHostReadsWholePacketsOnly)
 {
     WriteScript(kPacketScript);
-    parameters.ScriptSettings.SetConnectionType(0);
-    parameters.ScriptSettings.SetQuenloCmdPort(-1);
-    parameters.ScriptSettings.SetConnectionPort(0);
+    ServeOnAFreePort();
     ScopedScriptMessageSink sink(options.pendingMessages);
     ProtocolEngine engine(options);
     ASSERT_EQ(engine.Initialise(parameters), 0);
@@ -376,6 +381,122 @@ TEST_F(ProtocolEngineTest, ANewHostReadsWholePacketsOnly)
     EXPECT_TRUE(checkedAfterPart);
     engine.Shutdown();
 }
+
+// How a host leaves on its own: with a reset, or closing normally (its end
+// of the stream first; the bytes it left unread make the system follow that
+// with a reset).
+enum class Departure { kReset, kClose };
+
+struct LeavingHostCase {
+    const char* name;
+    Departure departure;
+    size_t packets;   // waiting behind the filler when the host leaves, 1..31
+};
+
+constexpr char kFillerByte = '.';
+constexpr size_t kFillerBytes = 64 * 1024;
+// The sizes the waiting packets take in turn, up to the largest the send
+// buffer of the next host cannot take at once.
+constexpr size_t kWaitingPacketSizes[] = {1, 256 * 1024, 100, 65537, 4096, 256 * 1024 - 1, 7};
+
+// The bytes as runs of one byte value ("A*1 B*262144"), so that a failure
+// shows where the stream went wrong without printing megabytes.
+std::string Runs(const std::string& bytes)
+{
+    std::string runs;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] == bytes[start]) ++end;
+        runs += std::string(1, bytes[start]) + "*" + std::to_string(end - start) + " ";
+        start = end;
+    }
+    return runs;
+}
+
+void PrintTo(const LeavingHostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProtocolEngineLeavingHostTest : public ProtocolEngineTest,
+                                      public testing::WithParamInterface<LeavingHostCase> {};
+
+// A host that stops reading and then leaves while packets wait for it: the
+// next host gets every waiting packet whole and in order, and the user is
+// not told of an error, for none happened.
+TEST_P(ProtocolEngineLeavingHostTest, TheNextHostGetsEveryWaitingPacketWhole)
+{
+    const LeavingHostCase& c = GetParam();
+    WriteScript("idle end");
+    ServeOnAFreePort();
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    const CIPConnection& connection = engine.GetConnection();
+    const auto cycleUntil = [&](const std::function<bool()>& done) {
+        return StepUntil([&] { ASSERT_EQ(engine.RunOnce(), 0); }, done);
+    };
+
+    LoopbackSocket first;   // reads nothing
+    ASSERT_TRUE(first.Connect(connection.GetLocalPort()));
+    first.SetReceiveBuffer(4096);
+    ASSERT_TRUE(cycleUntil([&] { return connection.IsConnected(); }));
+    // What the script's sends write: filler until a packet must wait (the
+    // first host may have got part of it), then the case's packets behind it.
+    ASSERT_NE(shared.tcpConnection, nullptr);
+    const std::string filler(kFillerBytes, kFillerByte);
+    for (int i = 0; i < 4096 && connection.GetSendQueueSize() == 0; ++i) {
+        ASSERT_TRUE(shared.tcpConnection->Write(filler));
+    }
+    ASSERT_EQ(connection.GetSendQueueSize(), 1u);
+    std::string expected;
+    for (size_t i = 0; i < c.packets; ++i) {
+        const std::string packet(kWaitingPacketSizes[i % std::size(kWaitingPacketSizes)], static_cast<char>('A' + i));
+        ASSERT_TRUE(shared.tcpConnection->Write(packet));
+        expected += packet;
+    }
+    ASSERT_EQ(connection.GetSendQueueSize(), 1 + c.packets);
+
+    if (c.departure == Departure::kReset) {
+        first.Reset();
+    } else {
+        first.ShutdownSending();
+        first.Close();
+    }
+    ASSERT_TRUE(cycleUntil([&] { return !connection.IsConnected(); }));
+    EXPECT_GE(connection.GetSendQueueSize(), c.packets);
+
+    // The next host reads while the packets leave; the filler comes first
+    // when the first host got none of it.
+    LoopbackSocket next;
+    ASSERT_TRUE(next.Connect(connection.GetLocalPort()));
+    std::string received;
+    std::thread reader([&] {
+        received = next.ReceiveAtLeast(expected.size());
+        if (!received.empty() && received[0] == kFillerByte && received.size() < kFillerBytes + expected.size()) {
+            received += next.ReceiveAtLeast(kFillerBytes + expected.size() - received.size());
+        }
+    });
+    const bool drained = cycleUntil([&] { return connection.IsConnected() && connection.GetSendQueueSize() == 0; });
+    reader.join();
+    ASSERT_TRUE(drained);
+    received += next.ReceiveAvailable();
+    const bool fillerCame = !received.empty() && received[0] == kFillerByte;
+    EXPECT_EQ(Runs(received), Runs(fillerCame ? filler + expected : expected));
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    engine.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, ProtocolEngineLeavingHostTest,
+                         testing::Values(LeavingHostCase{"ResetWithOneWaiting", Departure::kReset, 1},
+                                         LeavingHostCase{"ResetWithTwoWaiting", Departure::kReset, 2},
+                                         LeavingHostCase{"ResetWithSevenWaiting", Departure::kReset, 7},
+                                         LeavingHostCase{"ResetWith31Waiting", Departure::kReset, 31},
+                                         LeavingHostCase{"CloseWithOneWaiting", Departure::kClose, 1},
+                                         LeavingHostCase{"CloseWithTwoWaiting", Departure::kClose, 2},
+                                         LeavingHostCase{"CloseWithSevenWaiting", Departure::kClose, 7},
+                                         LeavingHostCase{"CloseWith31Waiting", Departure::kClose, 31}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct InitialiseFailureCase {
     const char* name;
@@ -474,9 +595,7 @@ TEST_F(ProtocolEngineTest, ReadsNoScriptOutsideTheScriptAndDataFolders)
 TEST_F(ProtocolEngineTest, ServerRunsNoEventUntilAHostConnects)
 {
     WriteScript("idle echo(\"idle\"); end");
-    parameters.ScriptSettings.SetConnectionType(0);
-    parameters.ScriptSettings.SetQuenloCmdPort(-1);
-    parameters.ScriptSettings.SetConnectionPort(0);
+    ServeOnAFreePort();
     ProtocolEngine engine(options);
     ASSERT_EQ(engine.Initialise(parameters), 0);
     const auto start = clock.Now();

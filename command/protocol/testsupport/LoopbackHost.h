@@ -89,6 +89,18 @@ public:
         }
     }
     void SetReceiveBuffer(int bytes) { ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
+    // Ends the bytes this side sends; the peer reads the end of its stream.
+    void ShutdownSending()
+    {
+        if (m_fd >= 0) ::shutdown(m_fd, SHUT_WR);
+    }
+    // Leaves with a reset instead of an orderly close.
+    void Reset()
+    {
+        const linger abort{1, 0};
+        if (m_fd >= 0) ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        Close();
+    }
     bool IsOpen() const { return m_fd >= 0; }
     void Close()
     {
