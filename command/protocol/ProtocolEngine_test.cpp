@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -391,7 +393,13 @@ struct LeavingHostCase {
     const char* name;
     Departure departure;
     size_t packets;   // waiting behind the filler when the host leaves, 1..31
+    bool spokeLast;   // the host sent bytes just before it left, still unread
 };
+
+void PrintTo(const LeavingHostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 constexpr char kFillerByte = '.';
 constexpr size_t kFillerBytes = 64 * 1024;
@@ -413,12 +421,68 @@ std::string Runs(const std::string& bytes)
     return runs;
 }
 
-void PrintTo(const LeavingHostCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+// An engine that serves on a free port with a script that sends nothing;
+// the test writes what its send commands would, through the shared state.
+class ProtocolEngineWaitingPacketsTest : public ProtocolEngineTest {
+protected:
+    void SetUp() override
+    {
+        ProtocolEngineTest::SetUp();
+        WriteScript("idle end");
+        ServeOnAFreePort();
+        sink.emplace(options.pendingMessages);
+        engine = std::make_unique<ProtocolEngine>(options);
+        ASSERT_EQ(engine->Initialise(parameters), 0);
+        ASSERT_NE(shared.tcpConnection, nullptr);
+    }
+    void TearDown() override
+    {
+        if (engine) engine->Shutdown();
+        engine.reset();
+        sink.reset();
+        ProtocolEngineTest::TearDown();
+    }
 
-class ProtocolEngineLeavingHostTest : public ProtocolEngineTest,
+    const CIPConnection& Connection() const { return engine->GetConnection(); }
+    bool CycleUntil(const std::function<bool()>& done)
+    {
+        return StepUntil([&] { ASSERT_EQ(engine->RunOnce(), 0); }, done);
+    }
+    // Writes count packets, each of one letter of its own; the bytes written.
+    std::string WritePackets(size_t count)
+    {
+        std::string written;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string packet(kWaitingPacketSizes[i % std::size(kWaitingPacketSizes)],
+                                     static_cast<char>('A' + i));
+            EXPECT_TRUE(shared.tcpConnection->Write(packet));
+            written += packet;
+        }
+        return written;
+    }
+    // Cycles until the host is served and no packet waits, while the host
+    // reads; what it read, the filler first when it came whole.
+    std::string ReceiveWhileTheQueueDrains(LoopbackSocket& host, const std::string& expected)
+    {
+        std::string received;
+        std::thread reader([&] {
+            received = host.ReceiveAtLeast(expected.size());
+            if (!received.empty() && received[0] == kFillerByte && received.size() < kFillerBytes + expected.size()) {
+                received += host.ReceiveAtLeast(kFillerBytes + expected.size() - received.size());
+            }
+        });
+        const bool drained =
+            CycleUntil([&] { return Connection().IsConnected() && Connection().GetSendQueueSize() == 0; });
+        reader.join();
+        EXPECT_TRUE(drained);
+        return received + host.ReceiveAvailable();
+    }
+
+    std::optional<ScopedScriptMessageSink> sink;
+    std::unique_ptr<ProtocolEngine> engine;
+};
+
+class ProtocolEngineLeavingHostTest : public ProtocolEngineWaitingPacketsTest,
                                       public testing::WithParamInterface<LeavingHostCase> {};
 
 // A host that stops reading and then leaves while packets wait for it: the
@@ -427,76 +491,67 @@ class ProtocolEngineLeavingHostTest : public ProtocolEngineTest,
 TEST_P(ProtocolEngineLeavingHostTest, TheNextHostGetsEveryWaitingPacketWhole)
 {
     const LeavingHostCase& c = GetParam();
-    WriteScript("idle end");
-    ServeOnAFreePort();
-    ScopedScriptMessageSink sink(options.pendingMessages);
-    ProtocolEngine engine(options);
-    ASSERT_EQ(engine.Initialise(parameters), 0);
-    const CIPConnection& connection = engine.GetConnection();
-    const auto cycleUntil = [&](const std::function<bool()>& done) {
-        return StepUntil([&] { ASSERT_EQ(engine.RunOnce(), 0); }, done);
-    };
-
     LoopbackSocket first;   // reads nothing
-    ASSERT_TRUE(first.Connect(connection.GetLocalPort()));
+    ASSERT_TRUE(first.Connect(Connection().GetLocalPort()));
     first.SetReceiveBuffer(4096);
-    ASSERT_TRUE(cycleUntil([&] { return connection.IsConnected(); }));
-    // What the script's sends write: filler until a packet must wait (the
-    // first host may have got part of it), then the case's packets behind it.
-    ASSERT_NE(shared.tcpConnection, nullptr);
+    ASSERT_TRUE(CycleUntil([&] { return Connection().IsConnected(); }));
+    // Filler until a packet must wait (the first host may have got part of
+    // it), then the case's packets behind it.
     const std::string filler(kFillerBytes, kFillerByte);
-    for (int i = 0; i < 4096 && connection.GetSendQueueSize() == 0; ++i) {
+    for (int i = 0; i < 4096 && Connection().GetSendQueueSize() == 0; ++i) {
         ASSERT_TRUE(shared.tcpConnection->Write(filler));
     }
-    ASSERT_EQ(connection.GetSendQueueSize(), 1u);
-    std::string expected;
-    for (size_t i = 0; i < c.packets; ++i) {
-        const std::string packet(kWaitingPacketSizes[i % std::size(kWaitingPacketSizes)], static_cast<char>('A' + i));
-        ASSERT_TRUE(shared.tcpConnection->Write(packet));
-        expected += packet;
-    }
-    ASSERT_EQ(connection.GetSendQueueSize(), 1 + c.packets);
+    ASSERT_EQ(Connection().GetSendQueueSize(), 1u);
+    const std::string expected = WritePackets(c.packets);
+    ASSERT_EQ(Connection().GetSendQueueSize(), 1 + c.packets);
 
+    if (c.spokeLast) ASSERT_TRUE(first.Send("bye"));
     if (c.departure == Departure::kReset) {
         first.Reset();
     } else {
         first.ShutdownSending();
         first.Close();
     }
-    ASSERT_TRUE(cycleUntil([&] { return !connection.IsConnected(); }));
-    EXPECT_GE(connection.GetSendQueueSize(), c.packets);
+    ASSERT_TRUE(CycleUntil([&] { return !Connection().IsConnected(); }));
+    EXPECT_GE(Connection().GetSendQueueSize(), c.packets);
 
-    // The next host reads while the packets leave; the filler comes first
-    // when the first host got none of it.
     LoopbackSocket next;
-    ASSERT_TRUE(next.Connect(connection.GetLocalPort()));
-    std::string received;
-    std::thread reader([&] {
-        received = next.ReceiveAtLeast(expected.size());
-        if (!received.empty() && received[0] == kFillerByte && received.size() < kFillerBytes + expected.size()) {
-            received += next.ReceiveAtLeast(kFillerBytes + expected.size() - received.size());
-        }
-    });
-    const bool drained = cycleUntil([&] { return connection.IsConnected() && connection.GetSendQueueSize() == 0; });
-    reader.join();
-    ASSERT_TRUE(drained);
-    received += next.ReceiveAvailable();
+    ASSERT_TRUE(next.Connect(Connection().GetLocalPort()));
+    const std::string received = ReceiveWhileTheQueueDrains(next, expected);
     const bool fillerCame = !received.empty() && received[0] == kFillerByte;
     EXPECT_EQ(Runs(received), Runs(fillerCame ? filler + expected : expected));
     EXPECT_EQ(messages, std::vector<std::string>{});
-    engine.Shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Departures, ProtocolEngineLeavingHostTest,
-                         testing::Values(LeavingHostCase{"ResetWithOneWaiting", Departure::kReset, 1},
-                                         LeavingHostCase{"ResetWithTwoWaiting", Departure::kReset, 2},
-                                         LeavingHostCase{"ResetWithSevenWaiting", Departure::kReset, 7},
-                                         LeavingHostCase{"ResetWith31Waiting", Departure::kReset, 31},
-                                         LeavingHostCase{"CloseWithOneWaiting", Departure::kClose, 1},
-                                         LeavingHostCase{"CloseWithTwoWaiting", Departure::kClose, 2},
-                                         LeavingHostCase{"CloseWithSevenWaiting", Departure::kClose, 7},
-                                         LeavingHostCase{"CloseWith31Waiting", Departure::kClose, 31}),
+                         testing::Values(LeavingHostCase{"ResetWithOneWaiting", Departure::kReset, 1, false},
+                                         LeavingHostCase{"ResetWithTwoWaiting", Departure::kReset, 2, false},
+                                         LeavingHostCase{"ResetWithSevenWaiting", Departure::kReset, 7, false},
+                                         LeavingHostCase{"ResetWith31Waiting", Departure::kReset, 31, false},
+                                         LeavingHostCase{"ResetAfterSpeaking", Departure::kReset, 3, true},
+                                         LeavingHostCase{"CloseWithOneWaiting", Departure::kClose, 1, false},
+                                         LeavingHostCase{"CloseWithTwoWaiting", Departure::kClose, 2, false},
+                                         LeavingHostCase{"CloseWithSevenWaiting", Departure::kClose, 7, false},
+                                         LeavingHostCase{"CloseWith31Waiting", Departure::kClose, 31, false},
+                                         LeavingHostCase{"CloseAfterSpeaking", Departure::kClose, 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Packets wait while the server listens; the first host to come has closed
+// its side before the engine looks at it. It is let go in the same poll that
+// accepts it and takes none of them: the next host gets every one whole.
+TEST_F(ProtocolEngineWaitingPacketsTest, AHostGoneBeforeItIsServedTakesNoWaitingPacket)
+{
+    const std::string expected = WritePackets(31);
+    LoopbackSocket gone;
+    ASSERT_TRUE(gone.Connect(Connection().GetLocalPort()));
+    gone.ShutdownSending();
+    ASSERT_TRUE(StepUntil([] {}, [&] { return gone.PeerHasTheEnd(); }));
+    LoopbackSocket next;   // waits in the backlog behind it
+    ASSERT_TRUE(next.Connect(Connection().GetLocalPort()));
+    EXPECT_EQ(Runs(ReceiveWhileTheQueueDrains(next, expected)), Runs(expected));
+    EXPECT_EQ(gone.ReceiveAtLeast(1), "");   // closed by the engine without a byte
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
 
 struct InitialiseFailureCase {
     const char* name;
