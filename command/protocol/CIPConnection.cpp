@@ -401,9 +401,16 @@ int CIPConnection::Poll(std::vector<CIPNotification>* posted)
             OnConnect(error);
         } else {
             const bool readable = (wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-            const bool writable = (wait.revents & POLLOUT) != 0;
+            // A socket whose peer has gone or failed is "writable" only in
+            // that a send would fail at once: the receive reads what the peer
+            // sent last and then finds out how it went, and nothing waiting
+            // is spent on it.
+            const bool writable = (wait.revents & POLLOUT) != 0 && (wait.revents & (POLLHUP | POLLERR)) == 0;
             if (readable) OnReceive();
-            if (writable && m_socket >= 0 && !m_sendQueue.empty()) OnSend();
+            // The events belong to the socket polled: when the receive let
+            // the host go, the listening socket back in its place is polled
+            // afresh by the next round, never sent on.
+            if (writable && m_socket == wait.fd && !m_sendQueue.empty()) OnSend();
             // Readable without bytes to read is handled by OnReceive; a pass
             // that only sent goes on while the queue drains.
             if (!readable && m_sendQueue.empty()) break;

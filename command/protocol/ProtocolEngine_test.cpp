@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
-#include <cstdio>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +106,13 @@ protected:
     void TearDown() override { VornThreadInterface::ClearProbeFrames(); }
 
     void WriteScript(const std::string& text) { WriteWholeFile(parameters.ScriptFile, text); }
+    // TCP as server on a free port (GetLocalPort tells which).
+    void ServeOnAFreePort()
+    {
+        parameters.ScriptSettings.SetConnectionType(0);
+        parameters.ScriptSettings.SetQuenloCmdPort(-1);
+        parameters.ScriptSettings.SetConnectionPort(0);
+    }
 
     ManualClock clock;
     std::vector<std::string> messages;
@@ -122,9 +133,7 @@ protected:
             parameters.ScriptSettings.SetSerialDevicePath(pty.SlavePath());
             return pty.IsOpen();
         case Host::kTcpServer:
-            parameters.ScriptSettings.SetConnectionType(0);
-            parameters.ScriptSettings.SetQuenloCmdPort(-1);
-            parameters.ScriptSettings.SetConnectionPort(0);
+            ServeOnAFreePort();
             return true;
         case Host::kTcpClient:
             parameters.ScriptSettings.SetConnectionType(0);
@@ -349,9 +358,7 @@ bool StartsAtPacketBoundaries(const std::string& bytes)
 TEST_F(ProtocolEngineTest, ANewHostReadsWholePacketsOnly)
 {
     WriteScript(kPacketScript);
-    parameters.ScriptSettings.SetConnectionType(0);
-    parameters.ScriptSettings.SetQuenloCmdPort(-1);
-    parameters.ScriptSettings.SetConnectionPort(0);
+    ServeOnAFreePort();
     ScopedScriptMessageSink sink(options.pendingMessages);
     ProtocolEngine engine(options);
     ASSERT_EQ(engine.Initialise(parameters), 0);
@@ -375,6 +382,175 @@ TEST_F(ProtocolEngineTest, ANewHostReadsWholePacketsOnly)
     }
     EXPECT_TRUE(checkedAfterPart);
     engine.Shutdown();
+}
+
+// How a host leaves on its own: with a reset, or closing normally (its end
+// of the stream first; the bytes it left unread make the system follow that
+// with a reset).
+enum class Departure { kReset, kClose };
+
+struct LeavingHostCase {
+    const char* name;
+    Departure departure;
+    size_t packets;   // waiting behind the filler when the host leaves, 1..31
+    bool spokeLast;   // the host sent bytes just before it left, still unread
+};
+
+void PrintTo(const LeavingHostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr char kFillerByte = '.';
+constexpr size_t kFillerBytes = 64 * 1024;
+// The sizes the waiting packets take in turn, up to the largest the send
+// buffer of the next host cannot take at once.
+constexpr size_t kWaitingPacketSizes[] = {1, 256 * 1024, 100, 65537, 4096, 256 * 1024 - 1, 7};
+
+// The bytes as runs of one byte value ("A*1 B*262144"), so that a failure
+// shows where the stream went wrong without printing megabytes.
+std::string Runs(const std::string& bytes)
+{
+    std::string runs;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] == bytes[start]) ++end;
+        runs += std::string(1, bytes[start]) + "*" + std::to_string(end - start) + " ";
+        start = end;
+    }
+    return runs;
+}
+
+// An engine that serves on a free port with a script that sends nothing;
+// the test writes what its send commands would, through the shared state.
+class ProtocolEngineWaitingPacketsTest : public ProtocolEngineTest {
+protected:
+    void SetUp() override
+    {
+        ProtocolEngineTest::SetUp();
+        WriteScript("idle end");
+        ServeOnAFreePort();
+        sink.emplace(options.pendingMessages);
+        engine = std::make_unique<ProtocolEngine>(options);
+        ASSERT_EQ(engine->Initialise(parameters), 0);
+        ASSERT_NE(shared.tcpConnection, nullptr);
+    }
+    void TearDown() override
+    {
+        if (engine) engine->Shutdown();
+        engine.reset();
+        sink.reset();
+        ProtocolEngineTest::TearDown();
+    }
+
+    const CIPConnection& Connection() const { return engine->GetConnection(); }
+    bool CycleUntil(const std::function<bool()>& done)
+    {
+        return StepUntil([&] { ASSERT_EQ(engine->RunOnce(), 0); }, done);
+    }
+    // Writes count packets, each of one letter of its own; the bytes written.
+    std::string WritePackets(size_t count)
+    {
+        std::string written;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string packet(kWaitingPacketSizes[i % std::size(kWaitingPacketSizes)],
+                                     static_cast<char>('A' + i));
+            EXPECT_TRUE(shared.tcpConnection->Write(packet));
+            written += packet;
+        }
+        return written;
+    }
+    // Cycles until the host is served and no packet waits, while the host
+    // reads; what it read, the filler first when it came whole.
+    std::string ReceiveWhileTheQueueDrains(LoopbackSocket& host, const std::string& expected)
+    {
+        std::string received;
+        std::thread reader([&] {
+            received = host.ReceiveAtLeast(expected.size());
+            if (!received.empty() && received[0] == kFillerByte && received.size() < kFillerBytes + expected.size()) {
+                received += host.ReceiveAtLeast(kFillerBytes + expected.size() - received.size());
+            }
+        });
+        const bool drained =
+            CycleUntil([&] { return Connection().IsConnected() && Connection().GetSendQueueSize() == 0; });
+        reader.join();
+        EXPECT_TRUE(drained);
+        return received + host.ReceiveAvailable();
+    }
+
+    std::optional<ScopedScriptMessageSink> sink;
+    std::unique_ptr<ProtocolEngine> engine;
+};
+
+class ProtocolEngineLeavingHostTest : public ProtocolEngineWaitingPacketsTest,
+                                      public testing::WithParamInterface<LeavingHostCase> {};
+
+// A host that stops reading and then leaves while packets wait for it: the
+// next host gets every waiting packet whole and in order, and the user is
+// not told of an error, for none happened.
+TEST_P(ProtocolEngineLeavingHostTest, TheNextHostGetsEveryWaitingPacketWhole)
+{
+    const LeavingHostCase& c = GetParam();
+    LoopbackSocket first;   // reads nothing
+    ASSERT_TRUE(first.Connect(Connection().GetLocalPort()));
+    first.SetReceiveBuffer(4096);
+    ASSERT_TRUE(CycleUntil([&] { return Connection().IsConnected(); }));
+    // Filler until a packet must wait (the first host may have got part of
+    // it), then the case's packets behind it.
+    const std::string filler(kFillerBytes, kFillerByte);
+    for (int i = 0; i < 4096 && Connection().GetSendQueueSize() == 0; ++i) {
+        ASSERT_TRUE(shared.tcpConnection->Write(filler));
+    }
+    ASSERT_EQ(Connection().GetSendQueueSize(), 1u);
+    const std::string expected = WritePackets(c.packets);
+    ASSERT_EQ(Connection().GetSendQueueSize(), 1 + c.packets);
+
+    if (c.spokeLast) ASSERT_TRUE(first.Send("bye"));
+    if (c.departure == Departure::kReset) {
+        first.Reset();
+    } else {
+        first.ShutdownSending();
+        first.Close();
+    }
+    ASSERT_TRUE(CycleUntil([&] { return !Connection().IsConnected(); }));
+    EXPECT_GE(Connection().GetSendQueueSize(), c.packets);
+
+    LoopbackSocket next;
+    ASSERT_TRUE(next.Connect(Connection().GetLocalPort()));
+    const std::string received = ReceiveWhileTheQueueDrains(next, expected);
+    const bool fillerCame = !received.empty() && received[0] == kFillerByte;
+    EXPECT_EQ(Runs(received), Runs(fillerCame ? filler + expected : expected));
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, ProtocolEngineLeavingHostTest,
+                         testing::Values(LeavingHostCase{"ResetWithOneWaiting", Departure::kReset, 1, false},
+                                         LeavingHostCase{"ResetWithTwoWaiting", Departure::kReset, 2, false},
+                                         LeavingHostCase{"ResetWithSevenWaiting", Departure::kReset, 7, false},
+                                         LeavingHostCase{"ResetWith31Waiting", Departure::kReset, 31, false},
+                                         LeavingHostCase{"ResetAfterSpeaking", Departure::kReset, 3, true},
+                                         LeavingHostCase{"CloseWithOneWaiting", Departure::kClose, 1, false},
+                                         LeavingHostCase{"CloseWithTwoWaiting", Departure::kClose, 2, false},
+                                         LeavingHostCase{"CloseWithSevenWaiting", Departure::kClose, 7, false},
+                                         LeavingHostCase{"CloseWith31Waiting", Departure::kClose, 31, false},
+                                         LeavingHostCase{"CloseAfterSpeaking", Departure::kClose, 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Packets wait while the server listens; the first host to come has closed
+// its side before the engine looks at it. It is let go in the same poll that
+// accepts it and takes none of them: the next host gets every one whole.
+TEST_F(ProtocolEngineWaitingPacketsTest, AHostGoneBeforeItIsServedTakesNoWaitingPacket)
+{
+    const std::string expected = WritePackets(31);
+    LoopbackSocket gone;
+    ASSERT_TRUE(gone.Connect(Connection().GetLocalPort()));
+    gone.ShutdownSending();
+    ASSERT_TRUE(StepUntil([] {}, [&] { return gone.PeerHasTheEnd(); }));
+    LoopbackSocket next;   // waits in the backlog behind it
+    ASSERT_TRUE(next.Connect(Connection().GetLocalPort()));
+    EXPECT_EQ(Runs(ReceiveWhileTheQueueDrains(next, expected)), Runs(expected));
+    EXPECT_EQ(gone.ReceiveAtLeast(1), "");   // closed by the engine without a byte
+    EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
 struct InitialiseFailureCase {
@@ -474,9 +650,7 @@ TEST_F(ProtocolEngineTest, ReadsNoScriptOutsideTheScriptAndDataFolders)
 TEST_F(ProtocolEngineTest, ServerRunsNoEventUntilAHostConnects)
 {
     WriteScript("idle echo(\"idle\"); end");
-    parameters.ScriptSettings.SetConnectionType(0);
-    parameters.ScriptSettings.SetQuenloCmdPort(-1);
-    parameters.ScriptSettings.SetConnectionPort(0);
+    ServeOnAFreePort();
     ProtocolEngine engine(options);
     ASSERT_EQ(engine.Initialise(parameters), 0);
     const auto start = clock.Now();

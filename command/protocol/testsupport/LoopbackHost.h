@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,6 +90,25 @@ public:
         }
     }
     void SetReceiveBuffer(int bytes) { ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
+    // Ends the bytes this side sends; the peer reads the end of its stream.
+    void ShutdownSending()
+    {
+        if (m_fd >= 0) ::shutdown(m_fd, SHUT_WR);
+    }
+    // True once the peer has acknowledged the end that ShutdownSending sent.
+    bool PeerHasTheEnd() const
+    {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return ::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_FIN_WAIT2;
+    }
+    // Leaves with a reset instead of an orderly close.
+    void Reset()
+    {
+        const linger abort{1, 0};
+        if (m_fd >= 0) ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        Close();
+    }
     bool IsOpen() const { return m_fd >= 0; }
     void Close()
     {
