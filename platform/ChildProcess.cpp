@@ -32,16 +32,38 @@ bool HoldsZeroByte(const std::string& text)
     return text.find('\0') != std::string::npos;
 }
 
-// Owns the spawn attributes for the length of one start.
-struct SpawnActions {
-    posix_spawn_file_actions_t actions;
+// Owns one of posix_spawn's settings objects for the length of one start.
+template <class Object, int (*Init)(Object*), int (*Destroy)(Object*)>
+struct SpawnSetting {
+    Object object;
     int created = -1;
-    SpawnActions() { created = ::posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions()
+    SpawnSetting() { created = Init(&object); }
+    ~SpawnSetting()
     {
-        if (created == 0) ::posix_spawn_file_actions_destroy(&actions);
+        if (created == 0) Destroy(&object);
     }
+    SpawnSetting(const SpawnSetting&) = delete;
+    SpawnSetting& operator=(const SpawnSetting&) = delete;
 };
+using SpawnActions =
+    SpawnSetting<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init, ::posix_spawn_file_actions_destroy>;
+using SpawnAttributes = SpawnSetting<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
+
+// The child starts with the caller's blocked signals and SIGINT. A terminal's
+// Ctrl-C goes to its whole foreground process group, the starter and its
+// children alike: taken by a child, it would end it at once, before the
+// starter's own end has told it to end (a question left unasked, a settings
+// file unsaved, its shared objects left behind). Blocked, it stays pending and
+// never ends the child. The child stays in the starter's process group, so
+// the terminal's other signals (a hang-up, Ctrl-\, Ctrl-Z) still reach both.
+int BlockInterruptInChild(posix_spawnattr_t& attributes)
+{
+    sigset_t mask;
+    if (int err = ::pthread_sigmask(SIG_SETMASK, nullptr, &mask)) return err;
+    if (::sigaddset(&mask, SIGINT) != 0) return EINVAL;
+    if (int err = ::posix_spawnattr_setsigmask(&attributes, &mask)) return err;
+    return ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+}
 
 }  // namespace
 
@@ -93,12 +115,17 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
     if (spawn.created != 0) return spawn.created;
     // Only the three standard descriptors reach the child: a companion must
     // not hold our sockets or files open after we closed them.
-    if (int err = ::posix_spawn_file_actions_addclosefrom_np(&spawn.actions, 3)) return err;
+    if (int err = ::posix_spawn_file_actions_addclosefrom_np(&spawn.object, 3)) return err;
     if (!workingFolder.empty()) {
-        if (int err = ::posix_spawn_file_actions_addchdir_np(&spawn.actions, workingFolder.c_str())) return err;
+        if (int err = ::posix_spawn_file_actions_addchdir_np(&spawn.object, workingFolder.c_str())) return err;
     }
+    SpawnAttributes attributes;
+    if (attributes.created != 0) return attributes.created;
+    if (int err = BlockInterruptInChild(attributes.object)) return err;
     pid_t child = 0;
-    if (int err = ::posix_spawn(&child, program.c_str(), &spawn.actions, nullptr, argv.data(), environ)) return err;
+    if (int err = ::posix_spawn(&child, program.c_str(), &spawn.object, &attributes.object, argv.data(), environ)) {
+        return err;
+    }
     auto watch = std::make_shared<Watch>(child);
     try {
         std::thread([watch] { ReapWhenEnded(watch); }).detach();

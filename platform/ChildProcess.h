@@ -6,6 +6,11 @@
 // standard input, output and error. Results are errno values (0 for
 // success). One thread at a time.
 //
+// The child never takes SIGINT (it starts with it blocked): a terminal's
+// Ctrl-C, which reaches the starter's whole process group, ends the starter
+// alone, and the starter's own end then ends the child in order. Every other
+// signal reaches the child as usual.
+//
 // A thread of the object's own reaps the child as soon as it ends, so that a
 // finished program never stays behind as a zombie, whether or not anyone
 // asks after it. A child still running when its object goes is left running

@@ -145,6 +145,22 @@ TEST(ChildProcess, AskingToEndLetsTheChildEndInOrder)
     }
 }
 
+// A terminal's Ctrl-C reaches the starter's whole process group: it never
+// ends the child, which then ends when it is asked to, in order.
+TEST(ChildProcess, AnInterruptNeverEndsTheChild)
+{
+    TempFolder folder;
+    ChildProcess child;
+    ASSERT_EQ(child.Start(VORN_ARGV_ECHO, {"--until-term", folder.Path()}), 0);
+    ASSERT_TRUE(ChildEventually([&] { return std::filesystem::exists(folder / "ready.txt"); }));
+    ASSERT_EQ(::kill(child.GetProcessId(), SIGINT), 0);
+    child.AskToEnd();
+    ASSERT_TRUE(child.WaitForEnd(kGenerousMs));
+    EXPECT_EQ(ReadWholeFile(folder / "term.txt"), "asked to end\n");
+    ASSERT_TRUE(WIFEXITED(child.GetExitStatus())) << "ended by signal " << WTERMSIG(child.GetExitStatus());
+    EXPECT_EQ(WEXITSTATUS(child.GetExitStatus()), 0);
+}
+
 struct RefusedCase {
     const char* name;
     std::string program;

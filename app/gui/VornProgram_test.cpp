@@ -23,11 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/gui/testsupport/SpawnProgram.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "command/remote/VornTCPConnectionServer.h"
 #include "core/UniqueFd.h"
+#include "core/testsupport/SpawnProgram.h"
 #include "core/testsupport/TempFolder.h"
 #include "platform/ComponentTable.h"
 #include "platform/InstanceLock.h"

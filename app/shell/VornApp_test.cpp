@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "core/ZCrashHandler.h"
 #include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/ScratchFolder.h"
+#include "core/testsupport/SpawnProgram.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/ZCameraSetup.h"
@@ -1252,6 +1254,73 @@ TEST_F(VornAppTest, AtTheEndACompanionIsAskedToEndBeforeItIsKilled)
         EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
         app.reset();
     }
+}
+
+// Noted by the interrupt's handler, as the program's end signals note it.
+volatile std::sig_atomic_t g_interruptSeen = 0;
+
+void NoteInterrupt(int)
+{
+    g_interruptSeen = 1;
+}
+
+// The program's part of TheTerminalsInterruptEndsTheCompanionsAsTheEndDoes:
+// it does something only as that test's child, in a process group of its
+// own, with the folder for the notes in its environment. It starts a
+// companion, as the worker's request does, waits for the interrupt with the
+// program's own handling of it (noted, never the default end) and then ends
+// as the program does after it.
+class VornAppInterruptedChild : public VornAppTest {};
+
+TEST_F(VornAppInterruptedChild, StartsACompanionAndEndsOnTheInterrupt)
+{
+    const char* notes = std::getenv("VORN_INTERRUPT_NOTES");
+    if (notes == nullptr) GTEST_SKIP() << "runs only as the child of the interrupt test";
+    struct sigaction noted {};
+    noted.sa_handler = &NoteInterrupt;
+    sigemptyset(&noted.sa_mask);
+    ASSERT_EQ(::sigaction(SIGINT, &noted, nullptr), 0);
+    options.companionNoticeMs = 100;
+    options.companionEndLimitMs = 100;
+    options.companionTermGraceMs = 60000;   // it ends as soon as it is asked
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO, "--until-term " + QuoteArgument(notes));
+    vorn.LaunchNextApplication();
+    ASSERT_TRUE(AppEventually([&] { return fs::exists(fs::path(notes) / "ready.txt"); }));
+    WriteWholeFile(fs::path(notes) / "program-ready.txt", "ready");
+    ASSERT_TRUE(AppEventually([] { return g_interruptSeen != 0; }));
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+}
+
+// Ctrl-C in the terminal where Vorn runs reaches Vorn's whole process group,
+// the companions it started among them. Vorn's own end ends a companion in
+// order, as it does on its Exit (here, asked to end, as a companion that
+// does not hear its channel's abort is); the interrupt itself never ends it.
+TEST_F(VornAppTest, TheTerminalsInterruptEndsTheCompanionsAsTheEndDoes)
+{
+    const fs::path notes = root / "notes";
+    fs::create_directories(notes);
+    const std::string log = root / "program.log";
+    const pid_t child = SpawnProgram(
+        {"/proc/self/exe", "--gtest_filter=VornAppInterruptedChild.StartsACompanionAndEndsOnTheInterrupt"},
+        {"VORN_INTERRUPT_NOTES=" + notes.string()}, {}, log, -1, true);
+    ASSERT_GT(child, 0);
+
+    int status = 0;
+    const auto ended = [&] { return ::waitpid(child, &status, WNOHANG) == child; };
+    bool gone = false;
+    ASSERT_TRUE(AppEventually([&] { return fs::exists(notes / "program-ready.txt") || (gone = ended()); }))
+        << ReadWholeFile(log);
+    ASSERT_FALSE(gone) << ReadWholeFile(log);
+    ASSERT_EQ(::kill(-child, SIGINT), 0);   // the terminal's Ctrl-C
+    if (!AppEventually(ended)) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the program did not end\n" << ReadWholeFile(log);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(log);
+    EXPECT_EQ(ReadWholeFile(notes / "term.txt"), "asked to end\n") << "the companion was not asked to end";
 }
 
 // The worker gave up on a companion that did not open its channel in time:

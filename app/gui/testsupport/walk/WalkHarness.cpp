@@ -11,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/gui/testsupport/SpawnProgram.h"
 #include "app/gui/testsupport/walk/WalkReport.h"
 #include "app/gui/testsupport/walk/XTopWindows.h"
 #include "app/shell/AppShellRegistration.h"
+#include "core/testsupport/SpawnProgram.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/DoubleConnectionConnector.h"
