@@ -585,6 +585,13 @@ int ReadVRMLSceneInto(std::string_view text, std::unique_ptr<Field>& slot, Scene
         std::string_view word;
         if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word) || word != expected) return 1;
     }
+    // The header line is a comment whole: what follows "utf8" on it (a
+    // remark, a quote, a brace) is never content. It ends at a line feed or
+    // a carriage return.
+    if (cursor.IsLost()) return 1;
+    const size_t headerEnd = cursor.text.find_first_of("\n\r", cursor.pos);
+    if (headerEnd == std::string_view::npos) return 1;
+    cursor.pos = headerEnd + 1;
     if (SkipSeparators(cursor.text, cursor.pos) == kLost) return 1;
     cursor.structureFrom = cursor.pos;
 

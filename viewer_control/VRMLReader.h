@@ -1,7 +1,8 @@
 #pragma once
 // What the VRML97 node reader (VRML::Group::ParseScene, VRMLNode.h) accepts.
 //
-// The scene text starts with the header "#VRML V2.0 utf8" and is read into
+// The scene text starts with the header "#VRML V2.0 utf8", whose whole line
+// is a comment (a remark after "utf8" is never content), and is read into
 // fifteen node types: Appearance, Box, Color, Cone, Coordinate, Cylinder,
 // Group, IndexedFaceSet, IndexedLineSet, Material, Normal, Shape, Sphere,
 // Switch and Transform. Every other node type, and every word that names no

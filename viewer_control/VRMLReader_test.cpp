@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SceneCase{"Plain", kHeader + "Sphere { radius 2 }", 0, "[Sphere{radius=2}]"},
         SceneCase{"BlankAfterHash", "# VRML V2.0 utf8\nSphere { radius 2 }", 0, "[Sphere{radius=2}]"},
-        SceneCase{"RestOfHeaderLineIsContent", "#VRML V2.0 utf8 Sphere { radius 2 }", 0, "[Sphere{radius=2}]"},
+        SceneCase{"RestOfHeaderLineIsAComment", "#VRML V2.0 utf8 Sphere { radius 2 }", 1, "-"},
         SceneCase{"Utf8WithDash", "#VRML V2.0 utf-8\nSphere { radius 2 }", 1, "-"},
         SceneCase{"OldVersion", "#VRML V1.0 utf8\nSphere { radius 2 }", 1, "-"},
         SceneCase{"LeadingBlank", " #VRML V2.0 utf8\nSphere { radius 2 }", 1, "-"},
