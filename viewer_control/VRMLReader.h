@@ -11,10 +11,11 @@
 // statements are passed over whole (a ROUTE's four words; a PROTO's name,
 // interface and body; an EXTERNPROTO's name, interface and URL), each leaving
 // an empty entry. A USE at the top, as in a list, is a copy of the node it
-// names (an empty entry when no node has that name). Braces or brackets
-// inside comments and quoted strings are text, never structure. Fields may
-// be written as in VRML97 (radius 2) or as interface declarations (field
-// SFFloat radius 2). A list field holds one
+// names (an empty entry when no node has that name); a DEF or USE name
+// counts to its first Node::kMaxDefNameLength characters wherever it stands.
+// Braces or brackets inside comments and quoted strings are text, never
+// structure. Fields may be written as in VRML97 (radius 2) or as interface
+// declarations (field SFFloat radius 2). A list field holds one
 // value without brackets (children Shape { ... }) or none at all (point
 // before the body's "}"); a node with an empty body (Material { }) is made
 // with its defaults. Number words are read whole. Values that do not convert
