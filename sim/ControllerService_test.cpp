@@ -279,6 +279,20 @@ protected:
         EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
     }
 
+    // Ends the run of the handle with a disable or kill request (its id
+    // requestId): the handle's revoke, Idle, then the request's result.
+    void EndRun(ZMessage& request, uint16_t handle, uint16_t requestId)
+    {
+        Request(request);
+        auto revoke = m_client.Expect<ZMessagePyloServer2PyloClient_revokeMeasurementHandle>();
+        ASSERT_TRUE(revoke);
+        EXPECT_EQ(revoke->GetMeasurementHandle(), handle);
+        ExpectState(0);
+        auto result = m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->GetRequestId(), requestId);
+    }
+
     // The next cycle on the data connection, with its first value as a pose:
     // frame is null when no cycle comes or its first value is no pose.
     struct PoseCycle {
@@ -564,12 +578,7 @@ TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
     ExpectState(2);
     EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 6);
     ZMessagePyloClient2PyloServer_queueGlobalActionDisable disable(7);
-    Request(disable);
-    auto revoke = m_client.Expect<ZMessagePyloServer2PyloClient_revokeMeasurementHandle>();
-    ASSERT_TRUE(revoke);
-    EXPECT_EQ(revoke->GetMeasurementHandle(), handle);
-    ExpectState(0);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 7);
+    EndRun(disable, handle, 7);
 
     ZMessagePyloClient2PyloServer_disconnect bye;
     m_client.Send(bye);
@@ -1493,14 +1502,7 @@ TEST_F(ControllerServiceTest, ForgetsTheSubscriptionsOfARevokedHandle)
         Request(button);
         ExpectState(2);
         ZMessagePyloClient2PyloServer_queueGlobalActionKill kill(9);
-        Request(kill);
-        auto revoke = m_client.Expect<ZMessagePyloServer2PyloClient_revokeMeasurementHandle>();
-        ASSERT_TRUE(revoke);
-        EXPECT_EQ(revoke->GetMeasurementHandle(), handle);
-        ExpectState(0);
-        auto result = m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>();
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->GetRequestId(), 9);
+        EndRun(kill, handle, 9);
     };
     run();   // the first run's one-off allocations are not counted
     const size_t before = HeapInUse();
@@ -1509,6 +1511,56 @@ TEST_F(ControllerServiceTest, ForgetsTheSubscriptionsOfARevokedHandle)
     const size_t subscriptions = kRuns * (kGroupsPerRun + 1);
     EXPECT_LT(after > before ? after - before : 0, subscriptions * kAllowedBytesPerSubscription)
         << "grew from " << before << " to " << after << " bytes";
+}
+
+// A subscription is for the run of the current handle only. One under a
+// revoked handle, or under the handle that the next run will be granted, is
+// refused with the bad-handle error tree (it carries no request id, so the
+// answer is an error message), and the next run serves the client only what
+// it subscribed to in that run. Ending a subscription holds nothing and is
+// accepted under any handle.
+TEST_F(ControllerServiceTest, RefusesSubscriptionsUnderAHandleThatIsNotTheCurrentOne)
+{
+    const std::string badHandle = "990004\xA7Simulated controller: the measurement handle is not the current one.";
+    const uint16_t first = Initialise();
+    ASSERT_NE(first, 0);
+    ZMessagePyloClient2PyloServer_queueGlobalActionKill kill(9);
+    EndRun(kill, first, 9);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The service grants handles in turn: the next run's follows the first.
+    const uint16_t next = static_cast<uint16_t>(first + 1);
+    for (const uint16_t handle : {first, next}) {
+        SCOPED_TRACE("handle " + std::to_string(handle));
+        ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup group(handle, 1, 1);
+        ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 1, true);
+        for (ZMessage* subscribe : std::initializer_list<ZMessage*>{&group, &button}) {
+            Request(*subscribe);
+            std::unique_ptr<ZMessage> answer = m_client.Next();
+            ASSERT_TRUE(answer);
+            const auto* error = dynamic_cast<ZMessagePyloServer2PyloClient_error*>(answer.get());
+            EXPECT_TRUE(error != nullptr) << "class " << answer->GetClassID();
+            if (error != nullptr) EXPECT_EQ(error->GetValue(), badHandle);
+        }
+    }
+    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup unsubscribe(first, 1, 0);
+    Request(unsubscribe);
+    ExpectState(0);   // the current state follows an accepted subscription request
+
+    const uint16_t second = Initialise();
+    ASSERT_EQ(second, next);
+    SubscribeAndArm(second, {0});
+    Start(second, 4);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    // Group 1 (a channel group of its own, updated every cycle) was asked for
+    // under the refused subscriptions only.
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        auto sent = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->GetMeasurementHandle(), second);
+        EXPECT_EQ(sent->GetOutputChannelGroup(), 0u);
+    }
 }
 
 // A service that runs for hours keeps the newest requests only, and still

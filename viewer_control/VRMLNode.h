@@ -75,7 +75,8 @@ protected:
 
 class Node {
 public:
-    // The longest DEF name a record keeps; the reader's words are shorter.
+    // The longest DEF name a record keeps; the reader reads DEF and USE names
+    // to this length.
     static constexpr size_t kMaxDefNameLength = 255;
 
     virtual ~Node();

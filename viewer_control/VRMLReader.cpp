@@ -51,6 +51,11 @@ constexpr std::array<std::pair<std::string_view, Reader>, 57> kNodeTypeTable = {
     {"ROUTE", Reader::kSkipRoute}, {"PROTO", Reader::kSkipProto}, {"EXTERNPROTO", Reader::kSkipExternProto},
 }};
 
+// A DEF or USE name is read as far as a record keeps it, at the top as in a
+// body: a USE finds the node that a DEF of the same name made wherever
+// either stands.
+constexpr size_t kNameWordLimit = Node::kMaxDefNameLength;
+
 Reader FindNodeReader(std::string_view type)
 {
     for (const auto& [name, reader] : kNodeTypeTable) {
@@ -423,14 +428,14 @@ bool SceneReader::ReadNode(Reader fixed, std::unique_ptr<Node>& result)
     std::string_view word;
     if (m_cursor.IsLost() || !ReadWord(m_cursor, kBodyWordLimit, word)) return false;
     if (word == "USE") {
-        if (m_cursor.IsLost() || !ReadWord(m_cursor, kBodyWordLimit, word)) return false;
+        if (m_cursor.IsLost() || !ReadWord(m_cursor, kNameWordLimit, word)) return false;
         result = Use(word);
         return true;
     }
     if (word == "DEF") {
         std::string_view name;
         std::string_view type;
-        if (m_cursor.IsLost() || !ReadWord(m_cursor, kBodyWordLimit, name)) return false;
+        if (m_cursor.IsLost() || !ReadWord(m_cursor, kNameWordLimit, name)) return false;
         if (m_cursor.IsLost() || !ReadWord(m_cursor, kBodyWordLimit, type)) return false;
         result = CallReader(FindNodeReader(type), name);
         m_names.Register(result.get());
@@ -585,6 +590,13 @@ int ReadVRMLSceneInto(std::string_view text, std::unique_ptr<Field>& slot, Scene
         std::string_view word;
         if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word) || word != expected) return 1;
     }
+    // The header line is a comment whole: what follows "utf8" on it (a
+    // remark, a quote, a brace) is never content. It ends at a line feed or
+    // a carriage return.
+    if (cursor.IsLost()) return 1;
+    const size_t headerEnd = cursor.text.find_first_of("\n\r", cursor.pos);
+    if (headerEnd == std::string_view::npos) return 1;
+    cursor.pos = headerEnd + 1;
     if (SkipSeparators(cursor.text, cursor.pos) == kLost) return 1;
     cursor.structureFrom = cursor.pos;
 
@@ -597,11 +609,11 @@ int ReadVRMLSceneInto(std::string_view text, std::unique_ptr<Field>& slot, Scene
         if (word == "USE") {
             // Another instance of a named node, as in a list: it has no body
             // of its own, so it never takes the next node's.
-            if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word)) break;
+            if (cursor.IsLost() || !ReadWord(cursor, kNameWordLimit, word)) break;
             node = reader.Use(word);
         } else {
             if (word == "DEF") {
-                if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, defName)) break;
+                if (cursor.IsLost() || !ReadWord(cursor, kNameWordLimit, defName)) break;
                 if (cursor.IsLost() || !ReadWord(cursor, kTopWordLimit, word)) break;
             }
             node = reader.CallReader(FindNodeReader(word), defName);

@@ -1,7 +1,8 @@
 #pragma once
 // What the VRML97 node reader (VRML::Group::ParseScene, VRMLNode.h) accepts.
 //
-// The scene text starts with the header "#VRML V2.0 utf8" and is read into
+// The scene text starts with the header "#VRML V2.0 utf8", whose whole line
+// is a comment (a remark after "utf8" is never content), and is read into
 // fifteen node types: Appearance, Box, Color, Cone, Coordinate, Cylinder,
 // Group, IndexedFaceSet, IndexedLineSet, Material, Normal, Shape, Sphere,
 // Switch and Transform. Every other node type, and every word that names no
@@ -10,10 +11,11 @@
 // statements are passed over whole (a ROUTE's four words; a PROTO's name,
 // interface and body; an EXTERNPROTO's name, interface and URL), each leaving
 // an empty entry. A USE at the top, as in a list, is a copy of the node it
-// names (an empty entry when no node has that name). Braces or brackets
-// inside comments and quoted strings are text, never structure. Fields may
-// be written as in VRML97 (radius 2) or as interface declarations (field
-// SFFloat radius 2). A list field holds one
+// names (an empty entry when no node has that name); a DEF or USE name
+// counts to its first Node::kMaxDefNameLength characters wherever it stands.
+// Braces or brackets inside comments and quoted strings are text, never
+// structure. Fields may be written as in VRML97 (radius 2) or as interface
+// declarations (field SFFloat radius 2). A list field holds one
 // value without brackets (children Shape { ... }) or none at all (point
 // before the body's "}"); a node with an empty body (Material { }) is made
 // with its defaults. Number words are read whole. Values that do not convert

@@ -1,5 +1,6 @@
 #include "viewer_control/VRMLReader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SceneCase{"Plain", kHeader + "Sphere { radius 2 }", 0, "[Sphere{radius=2}]"},
         SceneCase{"BlankAfterHash", "# VRML V2.0 utf8\nSphere { radius 2 }", 0, "[Sphere{radius=2}]"},
-        SceneCase{"RestOfHeaderLineIsContent", "#VRML V2.0 utf8 Sphere { radius 2 }", 0, "[Sphere{radius=2}]"},
+        SceneCase{"RestOfHeaderLineIsAComment", "#VRML V2.0 utf8 Sphere { radius 2 }", 1, "-"},
         SceneCase{"Utf8WithDash", "#VRML V2.0 utf-8\nSphere { radius 2 }", 1, "-"},
         SceneCase{"OldVersion", "#VRML V1.0 utf8\nSphere { radius 2 }", 1, "-"},
         SceneCase{"LeadingBlank", " #VRML V2.0 utf8\nSphere { radius 2 }", 1, "-"},
@@ -131,6 +132,59 @@ INSTANTIATE_TEST_SUITE_P(
                             "Group { children [ USE A ] }",
                   0, "[IndexedFaceSet{coordIndex=[0]}, Group{children=[NULL]}]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VRMLReader, UseFindsALongDefNameWhereverEitherStands)
+{
+    // A record keeps the first 255 characters of its name; a DEF and a USE
+    // of the same name agree on them at the top as in a list.
+    for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{1022}, size_t{1023}}) {
+        const std::string name(length, 'n');
+        const std::string kept(std::min<size_t>(length, 255), 'n');
+        const struct {
+            const char* where;
+            std::string scene;
+            std::string tree;
+        } cases[] = {
+            {"TopThenTop", "DEF " + name + " Sphere { radius 1 }\nUSE " + name + "\n",
+             "[Sphere#" + kept + "{radius=1}, Sphere{radius=1}]"},
+            {"TopThenList", "DEF " + name + " Sphere { radius 1 }\nGroup { children [ USE " + name + " ] }",
+             "[Sphere#" + kept + "{radius=1}, Group{children=[Sphere{radius=1}]}]"},
+            {"ListThenTop", "Group { children [ DEF " + name + " Sphere { radius 1 } ] }\nUSE " + name + "\n",
+             "[Group{children=[Sphere#" + kept + "{radius=1}]}, Sphere{radius=1}]"},
+            {"ListThenList", "Group { children [ DEF " + name + " Sphere { radius 1 } USE " + name + " ] }",
+             "[Group{children=[Sphere#" + kept + "{radius=1}, Sphere{radius=1}]}]"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(length) + " " + c.where);
+            VRML::Group root;
+            EXPECT_EQ(root.ParseScene(kHeader + c.scene), 0);
+            EXPECT_EQ(Children(root), c.tree);
+            root.ClearFields();
+        }
+    }
+}
+
+TEST(VRMLReader, UseTellsLongNamesApartByEveryKeptCharacter)
+{
+    // The names differ in their 255th character only.
+    const std::string defined = std::string(254, 'n') + "a";
+    const std::string used = std::string(254, 'n') + "b";
+    const struct {
+        std::string scene;
+        std::string tree;
+    } cases[] = {
+        {"DEF " + defined + " Sphere { radius 1 }\nUSE " + used + "\n", "[Sphere#" + defined + "{radius=1}, NULL]"},
+        {"Group { children [ DEF " + defined + " Sphere { radius 1 } USE " + used + " ] }\nUSE " + used + "\n",
+         "[Group{children=[Sphere#" + defined + "{radius=1}, NULL]}, NULL]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        VRML::Group root;
+        EXPECT_EQ(root.ParseScene(kHeader + c.scene), 0);
+        EXPECT_EQ(Children(root), c.tree);
+        root.ClearFields();
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Recovery, ParseSceneTest,

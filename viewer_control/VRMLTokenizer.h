@@ -56,8 +56,8 @@ struct Cursor {
     std::string_view text;
     size_t pos = 0;
     // Where comments and quoted strings are first told apart for matching
-    // braces and brackets (a scene's header line is a comment of its own, and
-    // what follows it on that line is content). Set before the first match.
+    // braces and brackets (a scene's content starts on the line after its
+    // header). Set before the first match.
     size_t structureFrom = 0;
 
 private:

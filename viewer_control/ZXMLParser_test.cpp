@@ -304,6 +304,61 @@ INSTANTIATE_TEST_SUITE_P(
                       "[NULL, Box{size=1 1 1}]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A scene of three Shapes under header lines as exporters write them: the
+// whole header line is a comment, whatever it holds after "utf8".
+struct HeaderCase {
+    const char* name;
+    std::string header;    // the header line with its line end
+    std::string lineEnd;   // of the scene's own lines
+    bool withShapes;       // the three Shapes follow the header
+};
+
+class SceneHeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(SceneHeaderTest, ReadsEveryShapeAfterTheHeaderLine)
+{
+    std::string text = GetParam().header;
+    if (GetParam().withShapes) {
+        for (const char* line : {"Shape {", "  appearance Appearance { material Material { diffuseColor 1 0 0 } }",
+                                 "  geometry Box { size 146 41 203 }", "}",
+                                 "DEF Screw Shape { geometry Sphere { radius 2 } }",
+                                 "Shape { geometry Box { size 1 1 1 } }"}) {
+            text += line + GetParam().lineEnd;
+        }
+    }
+    const std::string tree = "[Shape{appearance=Appearance{material=Material{diffuseColor=1 0 0}}; "
+                             "geometry=Box{size=146 41 203}}, Shape#Screw{geometry=Sphere{radius=2}}, "
+                             "Shape{geometry=Box{size=1 1 1}}]";
+    VRML::Group root;
+    EXPECT_EQ(root.ParseScene(text), GetParam().withShapes ? 0 : 1);
+    EXPECT_EQ(testsupport::DumpVRMLField(root.Slots().GetSlotValue(VRML::Group::kChildren)),
+              GetParam().withShapes ? tree : "-");
+    root.ClearFields();
+
+    Recorder recorder;
+    ZXMLParser parser(recorder);
+    const std::string scene = "<Version>1.0</Version><Scene format=\"VRML97\">" + text + "</Scene>";
+    ASSERT_EQ(parser.Parse(&recorder, Document(scene), nullptr, nullptr),
+              GetParam().withShapes ? 0 : ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
+    if (GetParam().withShapes) EXPECT_EQ(recorder.builtTree, tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeaderLines, SceneHeaderTest,
+    testing::Values(HeaderCase{"Plain", "#VRML V2.0 utf8\n", "\n", true},
+                    HeaderCase{"QuoteInARemark", "#VRML V2.0 utf8 3.5\" drive bay\n", "\n", true},
+                    HeaderCase{"HashInARemark", "#VRML V2.0 utf8 # exported by a CAD tool\n", "\n", true},
+                    HeaderCase{"BracesInARemark", "#VRML V2.0 utf8 bay { 1 [ 2\n", "\n", true},
+                    HeaderCase{"NodeOnTheHeaderLine", "#VRML V2.0 utf8 Sphere { radius 9 }\n", "\n", true},
+                    HeaderCase{"CrLf", "#VRML V2.0 utf8\r\n", "\r\n", true},
+                    HeaderCase{"QuoteInARemarkCrLf", "#VRML V2.0 utf8 3.5\" drive bay\r\n", "\r\n", true},
+                    HeaderCase{"CarriageReturnOnly", "#VRML V2.0 utf8 3.5\" drive bay\r", "\r", true},
+                    HeaderCase{"HeaderAlone", "#VRML V2.0 utf8", "\n", false},
+                    HeaderCase{"HeaderLineAlone", "#VRML V2.0 utf8\n", "\n", false},
+                    HeaderCase{"QuoteInARemarkAlone", "#VRML V2.0 utf8 3.5\" drive bay\n", "\n", false},
+                    HeaderCase{"NodeOnTheHeaderLineAlone", "#VRML V2.0 utf8 Sphere { radius 9 }", "\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ZXMLParser, KeepsTheSceneShownWhenTheSceneOrItsBuildFails)
 {
     for (const bool buildFails : {false, true}) {

@@ -219,8 +219,9 @@ void ControllerServiceLoop::Act(Session& session, ControllerServiceRequestFields
     const uint16_t id = request.requestId;
     auto succeed = [&] { answer.push_back({client, MakeResultSuccess(id)}); };
     auto refuse = [&](const std::string& tree) { answer.push_back({client, MakeResultFailure(id, tree)}); };
+    const bool currentHandle = request.handle == m_handle && m_handle != 0;
     auto needs = [&](int state) {
-        if (request.handle != m_handle || m_handle == 0) {
+        if (!currentHandle) {
             refuse(kBadHandle);
             return false;
         }
@@ -230,6 +231,19 @@ void ControllerServiceLoop::Act(Session& session, ControllerServiceRequestFields
         }
         return true;
     };
+
+    // A subscription is for the current run only: under any other handle it
+    // is refused, with an error message since it carries no request id. Kept,
+    // it would pile up while the client stays connected, and serve a later
+    // run that is granted the same handle (handles count round in 16 bits)
+    // unasked. Ending one holds nothing and is accepted under any handle.
+    const bool subscribing =
+        (request.classId == kSubscribeToOutputChannelGroup || request.classId == kSubscribeToFeedbackChannel) &&
+        request.flag != 0;
+    if (subscribing && !currentHandle) {
+        answer.push_back({client, MakeErrorMessage(kBadHandle)});
+        return;
+    }
 
     switch (request.classId) {
     case kSubscribeToNotifications:
@@ -320,7 +334,7 @@ void ControllerServiceLoop::Act(Session& session, ControllerServiceRequestFields
     case kQueueOutputActionStart:
     case kQueueOutputActionSample:
     case kQueueOutputActionStop:
-        if (request.handle != m_handle || m_handle == 0) {
+        if (!currentHandle) {
             refuse(kBadHandle);
         } else {
             succeed();
