@@ -170,12 +170,18 @@ int ZSharedMemoryCommunication::Send(int code)
             // After a time-out the companion may still be reading the previous
             // block; writing over it would hand it a torn payload.
             if (TestFlag(kPayloadPending)) return kSendRefused;
+            // The companion takes a block before a delete: one written while an
+            // earlier delete waits would be taken first and deleted with it.
+            if (TestFlag(kDelete)) return kSendRefused;
             if (WritePayload() != 0) return 2;
             std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(1);
             flag = kNewData;
             SetFlag(flag);
             break;
         case SharedMemoryCode::Delete:
+            // A delete signalled over one the companion has not taken yet
+            // would be taken as one.
+            if (TestFlag(kDelete)) return kSendRefused;
             flag = kDelete;
             SetFlag(flag);
             DiscardLastGroup();

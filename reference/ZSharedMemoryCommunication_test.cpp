@@ -199,6 +199,34 @@ TEST(ZSharedMemoryCommunication, CompanionTakesSignalsInPriorityOrder)
     EXPECT_EQ(code, SharedMemoryCode::Abort);   // manual reset: stays until Vorn resets it
 }
 
+// A delete the companion has not taken yet holds back a second delete,
+// which it would take as the same one, and a block, which it would take
+// before the delete; the refused ones go once it took the delete.
+TEST(ZSharedMemoryCommunication, NothingPassesADeleteNotYetTaken)
+{
+    ChannelPair pair("WaitingDelete");
+    ManualClock manual;
+    pair.vorn.SetClock(manual.Clock());
+    pair.companion.SetClock(manual.Clock());
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Delete), 3);
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Delete), ZSharedMemoryCommunication::kSendRefused);
+    EXPECT_EQ(pair.vorn.deletes, 1);   // the refused delete forgot nothing
+    pair.vorn.value = 7;
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), ZSharedMemoryCommunication::kSendRefused);
+
+    int code = 0;
+    ASSERT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Delete);
+    EXPECT_EQ(pair.companion.Receive(code), 3);   // nothing else was signalled
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Delete), 3);
+    ASSERT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Delete);
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);
+    ASSERT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::NewData);
+    EXPECT_EQ(pair.companion.value, 7);
+}
+
 TEST(ZSharedMemoryCommunication, VornSeesCompleteBeforeDovanConfirm)
 {
     ChannelPair pair("Complete");

@@ -152,6 +152,7 @@ int VornWorkerStateCalibrateCamera::BeginCalibration()
     ClearSamples();
     m_positionRest.clear();
     m_samplesHeld = false;
+    m_deletesOwed = 0;
     m_launchStep = 0;
     const ZCameraSpecificSettings* camera = GetSettings().GetCameraSetup()->GetSelectedCamera();
     m_cameraSerialNumber = camera != nullptr ? camera->GetCameraSerialNumber() : std::string();
@@ -220,7 +221,7 @@ int VornWorkerStateCalibrateCamera::CompanionStep()
     // Dovan's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
     if (const int result = TakeDovanMessage(); result != 0 || !m_dovanLink->IsOpen()) return result;
-    if (m_samplesHeld) SendPositionRest();
+    if (m_deletesOwed > 0 || m_samplesHeld) SendPositionRest();
     const Clock& clock = Worker()->GetClock();
     if (m_lifeTickStarted && clock.ElapsedMs(m_lifeTickTimer) < kCameraCheckLifeTickMs) return 0;
     m_lifeTickStarted = true;
@@ -272,15 +273,32 @@ void VornWorkerStateCalibrateCamera::SendToDovan(int code, int errorCode)
 
 void VornWorkerStateCalibrateCamera::DeletePendingPositions()
 {
-    VornWorkerState* self = this;
-    for (int32_t position = 0; position < m_pendingPositions; ++position) {
-        if (!m_dovanLink->IsOpen() || m_dovanLink->Send(SharedMemoryCode::Delete) != 0) {
-            LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_DELETEPOS, self),
-                              self);
-            return;
-        }
-    }
+    // The positions are gone for the user at once: the next bar end is
+    // gathered while Dovan still has deletes to take.
+    m_deletesOwed += m_pendingPositions;
     m_pendingPositions = 0;
+    if (SendOwedDeletes() != 0) LogDeleteNotTaken();
+}
+
+int VornWorkerStateCalibrateCamera::SendOwedDeletes()
+{
+    while (m_deletesOwed > 0) {
+        const int sent = m_dovanLink->Send(SharedMemoryCode::Delete);
+        // Refused, it was not signalled: Dovan has not yet taken the delete
+        // before it, and the two would reach it as one.
+        if (sent == ZSharedMemoryCommunication::kSendRefused) return sent;
+        // Not acknowledged in time, it stays signalled: Dovan takes it when it
+        // runs again, and nothing passes it.
+        --m_deletesOwed;
+        if (sent != 0) return sent;
+    }
+    return 0;
+}
+
+void VornWorkerStateCalibrateCamera::LogDeleteNotTaken()
+{
+    VornWorkerState* self = this;
+    LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_DELETEPOS, self), self);
 }
 
 void VornWorkerStateCalibrateCamera::OnFeedbackMessage(uint32_t channel, const std::string& message)
@@ -399,6 +417,14 @@ void VornWorkerStateCalibrateCamera::SendPosition()
 
 void VornWorkerStateCalibrateCamera::SendPositionRest()
 {
+    // The user's deletes go first: they concern the points Dovan began
+    // before these. One that waits for Dovan to take the one before is no
+    // new failure.
+    if (const int sent = SendOwedDeletes(); sent != 0) {
+        if (sent != ZSharedMemoryCommunication::kSendRefused) LogDeleteNotTaken();
+        m_samplesHeld = !m_positionRest.empty();
+        return;
+    }
     while (!m_positionRest.empty()) {
         m_dovanLink->SetReferencePoint(m_positionRest.front().referencePoint);
         m_dovanLink->SetPoints(m_positionRest.front().leds);
@@ -436,10 +462,11 @@ void VornWorkerStateCalibrateCamera::DropPositionRest()
     // whose samples reached Dovan never began there: they go without a
     // delete. Every point joins the rest whole, so only the front one can
     // lack samples, and it lacks them because they reached Dovan.
-    const size_t waiting = m_positionRest.size() / kCameraCheckSamplesPerPosition;
+    const auto waiting = static_cast<int32_t>(m_positionRest.size() / kCameraCheckSamplesPerPosition);
     m_positionRest.clear();
     m_samplesHeld = false;
-    m_pendingPositions = std::max(m_pendingPositions - static_cast<int32_t>(waiting), int32_t{1});
+    // Behind deletes Dovan has yet to take no sample went: no point began.
+    m_pendingPositions = std::max(m_pendingPositions - waiting, int32_t{m_deletesOwed > 0 ? 0 : 1});
 }
 
 void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)

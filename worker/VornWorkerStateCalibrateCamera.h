@@ -19,7 +19,11 @@
 // back: the rest of the position cut short goes, at each step, as soon as
 // Dovan takes samples again, and the positions the user completed meanwhile
 // follow it in order, so that each of Dovan's points stays twenty samples
-// of one bar end, the one the user held for it.
+// of one bar end, the one the user held for it. The user's delete takes the
+// positions back at once, whether Dovan takes it or not: the deletes Dovan
+// is owed for the points it began go, at each step, as soon as it takes
+// them, before any later sample, so that each removes exactly one of the
+// points the user deleted.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes
 // in substates 1, 3, 4 and 100 are public so that a test can play Dovan on a
@@ -134,15 +138,22 @@ private:
     void AddToChannelGroup(uint32_t group, const std::vector<ZValue*>& values);
     void TakeCompleteCycles();
     void SendPosition();
-    // Sends what is left of the positions under way, oldest first; a sample
-    // Dovan does not take holds the rest back until a later call sends it.
+    // Sends the deletes owed, then what is left of the positions under way,
+    // oldest first; a delete or a sample Dovan does not take holds the rest
+    // back until a later call sends it.
     void SendPositionRest();
     // The user's delete: the samples held back go, and so do the points
     // Dovan had begun.
     void DropPositionRest();
     void MakeChannelGroup();
     void SendToDovan(int code, int errorCode);
+    // The user's delete: the pending positions become deletes owed to Dovan.
     void DeletePendingPositions();
+    // Sends the deletes owed, one at a time: 0 when none is left, else the
+    // result of the send that stopped (a delete Dovan did not acknowledge in
+    // time stays signalled and counts as sent; a refused one stays owed).
+    [[nodiscard]] int SendOwedDeletes();
+    void LogDeleteNotTaken();
     void ClearSamples();
 
     Clock::TimePoint m_lifeTickTimer{};
@@ -169,4 +180,7 @@ private:
     };
     std::deque<Sample> m_positionRest;
     bool m_samplesHeld = false;
+    // Deletes, for positions the user deleted, not yet sent to Dovan;
+    // while there are any, no sample goes.
+    int32_t m_deletesOwed = 0;
 };

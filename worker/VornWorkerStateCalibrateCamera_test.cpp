@@ -6,6 +6,7 @@
 #include "worker/VornWorkerStateCalibrateCamera.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,6 +87,18 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
         stepped = std::make_unique<SteppedDovan>(CompanionChannelName("Camera" + test));
         state->SetCompanionClock(stepped->ChannelClock());
         OpenChannel(test, [&] { return stepped->Start(); });
+    }
+    // Dovan stops with the given sample of the bar's two ends (x 100, then
+    // x 200; 1 to 20 the first end's, 21 to 40 the second's) written but
+    // not taken, and the user deletes the position meanwhile.
+    void DeleteWhileDovanStops(const std::string& test, size_t heldSample)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectAerotip());
+        OpenSteppedCompanion(test);
+        stepped->PauseAfter(heldSample - 1);
+        Cycles(30, 30, 100.0);
+        Cycles(30, 30, 200.0);
+        state->OnFeedbackMessage(2, "11");
     }
     void OpenChannel(const std::string& test, const std::function<bool()>& startDovan)
     {
@@ -371,5 +384,80 @@ INSTANTIATE_TEST_SUITE_P(HeldPoints, CalibrateCameraHeldDeleteTest,
                          testing::Values(HeldDeleteCase{"AtItsFirstSample", 1, {100.0, 101.0}},
                                          HeldDeleteCase{"AtItsLastSample", 19, PointOf(100.0)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Dovan stops with one sample of the bar's two ends (x 100, then x 200)
+// written but not taken, the 1st to the 20th of the first end or of the
+// second, and the user deletes the position meanwhile; the worker steps on
+// while Dovan is stopped. Dovan is owed one delete for each end it began:
+// when it runs again it takes the samples written and exactly those
+// deletes, the next bar end (x 400), completed before the worker's next
+// step, goes whole after them, and the next delete is one.
+class CalibrateCameraStalledDeleteTest : public CalibrateCameraTest, public testing::WithParamInterface<size_t> {};
+
+TEST_P(CalibrateCameraStalledDeleteTest, OwedDeletesGoWhenDovanRunsAgain)
+{
+    const size_t held = GetParam();
+    ASSERT_NO_FATAL_FAILURE(DeleteWhileDovanStops("StalledDelete" + std::to_string(held), held));
+    EXPECT_EQ(state->GetPendingPositions(), 0);
+    ASSERT_EQ(state->CompanionStep(), 0);
+    stepped->Resume();
+    Cycles(30, 30, 400.0);
+    ASSERT_EQ(state->CompanionStep(), 0);
+    ASSERT_EQ(state->CompanionStep(), 0);
+    EXPECT_EQ(state->GetPendingPositions(), 1);
+    state->OnFeedbackMessage(2, "11");
+    EXPECT_EQ(state->GetPendingPositions(), 0);
+
+    const std::vector<double> ends = Joined(PointOf(100.0), PointOf(200.0));
+    const std::vector<double> begun(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(held));
+    EXPECT_EQ(TakenSamples(), Joined(begun, PointOf(400.0)));
+    std::vector<int> codes(1, SharedMemoryCode::LifeTick);
+    codes.insert(codes.end(), held, SharedMemoryCode::NewData);
+    codes.insert(codes.end(), held > 20 ? 2 : 1, SharedMemoryCode::Delete);
+    codes.insert(codes.end(), 20, SharedMemoryCode::NewData);
+    codes.push_back(SharedMemoryCode::Delete);
+    std::vector<int> taken;
+    for (const TakenBlock& block : stepped->Taken()) taken.push_back(block.code);
+    EXPECT_EQ(taken, codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldSamples, CalibrateCameraStalledDeleteTest, testing::Range(size_t{1}, size_t{41}),
+                         [](const auto& info) {
+                             return std::string(info.param <= 20 ? "FirstEndSample" : "SecondEndSample") +
+                                    std::to_string((info.param - 1) % 20 + 1);
+                         });
+
+// The user deletes while Dovan, stopped with a sample of the bar's second
+// end written, still has a delete to take, and deletes again the next bar
+// end (x 400) gathered meanwhile, which never reached Dovan: Dovan is owed
+// nothing more for it. The bar end after it (x 500) is a point of its own.
+TEST_F(CalibrateCameraTest, APointBehindOwedDeletesGoesWithoutADelete)
+{
+    ASSERT_NO_FATAL_FAILURE(DeleteWhileDovanStops("DeleteBehindOwed", 25));
+    Cycles(30, 30, 400.0);
+    EXPECT_EQ(state->GetPendingPositions(), 1);
+    state->OnFeedbackMessage(2, "11");
+    EXPECT_EQ(state->GetPendingPositions(), 0);
+    stepped->Resume();
+    ASSERT_EQ(state->CompanionStep(), 0);
+    ASSERT_EQ(state->CompanionStep(), 0);
+    EXPECT_EQ(TakenCount(SharedMemoryCode::Delete), 2);
+    Cycles(30, 30, 500.0);
+    EXPECT_EQ(TakenSamples(), Joined(Joined(PointOf(100.0), {200.0, 201.0, 202.0, 203.0, 204.0}), PointOf(500.0)));
+    EXPECT_EQ(TakenCount(SharedMemoryCode::Delete), 2);
+    EXPECT_EQ(state->GetPendingPositions(), 1);
+}
+
+// A check that ends while Dovan still has a delete to take owes the next
+// Dovan nothing.
+TEST_F(CalibrateCameraTest, ANewCheckOwesNoDeleteOfTheLastOne)
+{
+    ASSERT_NO_FATAL_FAILURE(DeleteWhileDovanStops("OwedFirstCheck", 25));
+    state->CloseCompanion();
+    OpenSteppedCompanion("OwedSecondCheck");
+    ASSERT_EQ(state->CompanionStep(), 0);
+    ASSERT_EQ(stepped->Taken().size(), 1u);
+    EXPECT_EQ(stepped->Taken()[0].code, SharedMemoryCode::LifeTick);
+}
 
 }  // namespace
