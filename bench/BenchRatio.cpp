@@ -177,8 +177,11 @@ void PrintLatencies()
         const double oursP99 = p99.ours;
         const double relayP50 = p50.relay;
         const double relayP99 = p99.relay;
-        const double p50Factor = samples.medianFactor > 0 ? samples.medianFactor : samples.factor;
-        const double targetP50 = p50Factor * relayP50 + samples.allowanceUs;
+        // A median held by its own factor takes no allowance: the allowance
+        // is for the tail's waits, and a median it covered would not see a
+        // path twice as slow.
+        const double targetP50 = samples.medianFactor > 0 ? samples.medianFactor * relayP50
+                                                          : samples.factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
         std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
         std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "<=", targetP99).c_str());
