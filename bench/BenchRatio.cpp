@@ -75,11 +75,24 @@ std::map<std::string, WorstRatio>& WorstRatios()
     return ratios;
 }
 
-std::string FigureLine(const std::string& name, double value, const char* op, double target)
+// A "figure" or "ratio" line. The target is printed as the value is, to the
+// same three decimals: rounded alike, a value at or within its target never
+// reads beyond it (a value equal to its target prints equal).
+std::string ResultLine(const char* kind, const std::string& name, double value, const char* op, double target)
 {
     char line[256];
-    std::snprintf(line, sizeof line, "figure %s %.3f target %s %g", name.c_str(), value, op, target);
+    std::snprintf(line, sizeof line, "%s %s %.3f target %s %.3f", kind, name.c_str(), value, op, target);
     return line;
+}
+
+std::string FigureLine(const std::string& name, double value, const char* op, double target)
+{
+    return ResultLine("figure", name, value, op, target);
+}
+
+void PrintRatio(const std::string& name, double value, const char* op, double target)
+{
+    std::printf("%s\n", ResultLine("ratio", name, value, op, target).c_str());
 }
 
 // One field of every repetition's percentiles.
@@ -164,8 +177,11 @@ void PrintLatencies()
         const double oursP99 = p99.ours;
         const double relayP50 = p50.relay;
         const double relayP99 = p99.relay;
-        const double p50Factor = samples.medianFactor > 0 ? samples.medianFactor : samples.factor;
-        const double targetP50 = p50Factor * relayP50 + samples.allowanceUs;
+        // A median held by its own factor takes no allowance: the allowance
+        // is for the tail's waits, and a median it covered would not see a
+        // path twice as slow.
+        const double targetP50 = samples.medianFactor > 0 ? samples.medianFactor * relayP50
+                                                          : samples.factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
         std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
         std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "<=", targetP99).c_str());
@@ -188,15 +204,15 @@ void PrintLatencies()
         std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size()), ">=", 1).c_str());
         std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size()), ">=", 1).c_str());
         if (samples.medianFactor > 0 && relayP50 > 0) {
-            std::printf("ratio %s/p50 %.3f target <= %.3f\n", name.c_str(), oursP50 / relayP50, targetP50 / relayP50);
+            PrintRatio(name + "/p50", oursP50 / relayP50, "<=", targetP50 / relayP50);
         }
         if (relayP99 > 0) {
-            std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / relayP99, targetP99 / relayP99);
+            PrintRatio(name + "/p99", oursP99 / relayP99, "<=", targetP99 / relayP99);
         }
         PrintRepetitions(name, samples);
     }
     for (const auto& [name, ratio] : WorstRatios()) {
-        std::printf("ratio %s %.3f target <= %g\n", name.c_str(), ratio.value, ratio.target);
+        PrintRatio(name, ratio.value, "<=", ratio.target);
     }
 }
 
@@ -310,8 +326,7 @@ private:
         if (ours == times.end() || anchor == times.end()) return;
         const PairRatio ratio = BalancedRatio(pair, ours->second, anchor->second);
         if (ratio.rounds.empty()) return;
-        std::printf("ratio %s %.3f target %s %g\n", line.c_str(), ratio.value, pair.target.op.c_str(),
-                    pair.target.value);
+        PrintRatio(line, ratio.value, pair.target.op.c_str(), pair.target.value);
         std::printf("spread %s ours %s anchor %s rounds %s ours_first %.4g anchor_first %.4g\n", line.c_str(),
                     Spread(ours->second).c_str(), Spread(anchor->second).c_str(), Spread(ratio.rounds).c_str(),
                     ratio.oursFirst, ratio.anchorFirst);

@@ -58,9 +58,11 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // alike; one that meets a single side moves that repetition's ratio, up as
 // often as down.
 // With a medianFactor, a ratio line of the 50th percentiles follows, held
-// to medianFactor times the relay's plus the allowance (the figure of ours'
-// 50th percentile takes that target too): the 99th percentile of a loaded
-// machine is its stalls, which hide a path that has become twice as slow.
+// to medianFactor times the relay's, without the allowance (the figure of
+// ours' 50th percentile takes that target too): the 99th percentile of a
+// loaded machine is its stalls, and an allowance for the waits of the tail
+// (a pause whose end a path missed) dwarfs a median; either hides a path
+// that has become twice as slow.
 // Every repetition's percentiles are printed, and a spread line and the
 // percentiles over every sample of every repetition follow the ratio.
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,

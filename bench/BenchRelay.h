@@ -114,7 +114,7 @@ public:
         const SteadyTime::time_point start = SteadyTime::now();
         size_t sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t now = ::write(m_outer.front().Get(), bytes.data() + sent, bytes.size() - sent);
+            const ssize_t now = ::send(m_outer.front().Get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (now <= 0) return std::nullopt;
             sent += static_cast<size_t>(now);
             // Read as it comes, as a client does, so that a frame larger than
@@ -130,16 +130,7 @@ public:
     // For a writer and a reader on threads of their own (each alone at its
     // end): writes all the bytes on the first connection, waiting while the
     // connection is full; false when it failed.
-    bool Write(const std::string& bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t now = ::write(m_outer.front().Get(), bytes.data() + sent, bytes.size() - sent);
-            if (now <= 0) return false;
-            sent += static_cast<size_t>(now);
-        }
-        return true;
-    }
+    bool Write(const std::string& bytes) { return loopback::SendAll(m_outer.front().Get(), bytes); }
     // Reads what arrived on the last connection into the relay's buffer, at
     // most waitMs long: the byte count, 0 when none came, -1 when the
     // connection failed or closed.
@@ -151,7 +142,10 @@ public:
         const ssize_t got = ::read(ReaderFd(), m_buffer.data(), m_buffer.size());
         return got > 0 ? got : -1;
     }
-    // Shuts every connection, so that each hop's read and a waiting write return.
+    // Shuts every connection, so that each hop's read and a waiting write
+    // return. A write that meets a shut connection fails with EPIPE and ends
+    // its hop or its writer: every write here sends without the signal
+    // (MSG_NOSIGNAL), which would otherwise end the whole process.
     void Shut()
     {
         for (UniqueFd& fd : m_outer) {
@@ -171,7 +165,7 @@ private:
             if (got <= 0) return;
             ssize_t sent = 0;
             while (sent < got) {
-                const ssize_t now = ::write(to, buffer.data() + sent, static_cast<size_t>(got - sent));
+                const ssize_t now = ::send(to, buffer.data() + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
                 if (now <= 0) return;
                 sent += now;
             }

@@ -90,7 +90,7 @@ private:
             if (got < 8) continue;
             uint8_t answer[8];
             MakeAnswer(frame, answer);
-            sendto(m_fd.Get(), answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&sender), length);
+            sendto(m_fd.Get(), answer, sizeof answer, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&sender), length);
         }
     }
 
@@ -255,7 +255,8 @@ public:
 private:
     bool SendFrame(const uint8_t* frame) override
     {
-        return sendto(m_fd.Get(), frame, 8, 0, reinterpret_cast<const sockaddr*>(&m_service), sizeof m_service) == 8;
+        return sendto(m_fd.Get(), frame, 8, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&m_service),
+                      sizeof m_service) == 8;
     }
     sockaddr_in m_service;
 };

@@ -320,8 +320,8 @@ void BM_FramedUdp_Anchor(benchmark::State& state)
     int64_t sent = 0;
     for (auto _ : state) {
         for (int i = 0; i < kDatagramWindow; ++i) {
-            if (::sendto(sender.Get(), outgoing.data(), frame, 0, reinterpret_cast<const sockaddr*>(&destination),
-                         sizeof destination) != static_cast<ssize_t>(frame)) {
+            if (::sendto(sender.Get(), outgoing.data(), frame, MSG_NOSIGNAL,
+                         reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != static_cast<ssize_t>(frame)) {
                 failed = true;
             }
         }

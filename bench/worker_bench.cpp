@@ -1,27 +1,31 @@
-// The measurement worker's cycle path: from the simulated controller sending
-// a cycle to its channel record being in the command side's data list, with
-// the worker on a thread of its own that cycles as the worker thread does (a
-// pass, then a pause that the controller's next message ends) and a command
-// side that waits for the worker's wake signal. One value per cycle is the
-// probe's frame; 9 and 40 are the points of as many image-mode LEDs. At 100
-// and 1000 cycles a second, beside a raw TCP relay on loopback that forwards
-// the bytes of such a cycle at the same pace in the same run. The 50th and
-// 99th percentiles in microseconds; the target is twice the relay's plus one
-// worker period. Both sides send on the clock, each cycle at its time whether
-// the last one arrived or not, so that a stall on the way delays every cycle
-// sent meanwhile on either side, and without send delay (TCP_NODELAY), as the
-// controller sends its cycles. Both sides start the clock before their
-// first byte's write (the controller as it sends the cycle, the relay's writer
-// as it sends the frame) and stop it when the record, or the relay's last
-// byte, is taken off. Each repetition is a worker and a relay of their own,
-// running together (of the relay's samples, its last forwards, as many as
-// our measured cycles); each repetition's ratio of ours to the relay is
-// taken and the line gives the repetition with the median ratio, so that a
-// slow phase of the machine that one side's pooled tail met alone moves one
-// repetition, not the line. The threads of both sides go wherever the system
-// puts them among the processors the run may use: a thread held to one
-// processor waits whenever another program takes that one, and that wait
-// would be the measure.
+// The measurement worker's cycle path: from the simulated controller sending a
+// cycle to its channel record being in the command side's data list, with the
+// worker on a thread of its own that cycles as the worker thread does (a pass,
+// then a pause that the controller's next message ends) and a command side
+// that waits for the worker's wake signal. One value per cycle is the probe's
+// frame; 9 and 40 are the points of as many image-mode LEDs. At 100 and 1000
+// cycles a second, beside a raw TCP relay on loopback that forwards the bytes
+// of such a cycle at the same pace in the same run. The 50th and 99th
+// percentiles in microseconds; the 99th percentile's target is twice the
+// relay's plus one worker period (a cycle whose wake the worker missed waits
+// out its pause), and the 50th percentile's, in a ratio line of its own, is
+// MedianFactor times the relay's without the period: the tail of a loaded
+// machine is its stalls, which hide a worker whose pass takes twice as long,
+// and the median does not. Both sides send on the clock, each cycle at its
+// time whether the last one arrived or not, so that a stall on the way delays
+// every cycle sent meanwhile on either side, and without send delay
+// (TCP_NODELAY), as the controller sends its cycles. Both sides start the
+// clock before their first byte's write (the controller as it sends the cycle,
+// the relay's writer as it sends the frame) and stop it when the record, or
+// the relay's last byte, is taken off. Each repetition is a worker and a relay
+// of their own, running together (of the relay's samples, its last forwards,
+// as many as our measured cycles); each repetition's ratio of ours to the
+// relay is taken and the line gives the repetition with the median ratio, so
+// that a slow phase of the machine that one side's pooled tail met alone moves
+// one repetition, not the line. The threads of both sides go wherever the
+// system puts them among the processors the run may use: a thread held to one
+// processor waits whenever another program takes that one, and that wait would
+// be the measure.
 //
 // And the same pairs over the first 1,000 cycles of a measurement from its
 // start, without a warm-up: a worker that has just reached IDLE, the START
@@ -99,6 +103,15 @@ using vornbench::SteadyTime;
 // The worker thread pauses at most this long between its passes.
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
 constexpr auto kDeadline = std::chrono::seconds(20);
+// The latency pairs' 50th percentile against the relay's, without the
+// worker's period, by the values of a cycle. On two processors shared with
+// two busy loops the median repetition's ratio stays within 1.1-1.5 for the
+// probe alone and 1.7-3.0 for 9 and 40 LEDs, and a pass 120 µs longer lifts
+// it to 2.9-4.5 and 3.4-5.1.
+double MedianFactor(int values)
+{
+    return values == 1 ? 2.2 : 3.2;
+}
 // Cycles let go by before anything is measured or counted.
 constexpr uint64_t kWarmUpCycles = 100;
 // The cycles measured from a measurement's start.
@@ -451,8 +464,8 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     if (rawUs.size() > oursUs.size()) rawUs.erase(rawUs.begin(), rawUs.end() - static_cast<std::ptrdiff_t>(oursUs.size()));
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    // Twice the relay's plus one worker period.
-    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+    // Twice the relay's plus one worker period; the median MedianFactor times the relay's.
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(values));
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
@@ -501,7 +514,7 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     rawUs.resize(kStartCycles);
     state.counters["samples"] = static_cast<double>(oursUs.size());
     const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(values));
 }
 
 // The command side stalls until the data list holds 95 % of the depth the
