@@ -173,9 +173,12 @@ std::string GuiWalk::Recover(const std::set<QWidget*>& shownBefore, int stateAtF
     }
     if (m_toolbar->ErrorBox() != nullptr) keep(CloseErrorBox());
     // A calibration ends once its windows are gone; the measurement that
-    // follows it comes by itself.
+    // follows it comes by itself, unless the calibration ended in an error
+    // (then Vorn stays idle, and the wait only says so).
     if (stateAtFailure >= kStateCalibratingFirst || State() >= kStateCalibratingFirst) {
-        keep(StopMeasuringThatFollows("the calibration the failed step left"));
+        if (std::string why = StopMeasuringThatFollows("the calibration the failed step left"); !why.empty()) {
+            Note("while Vorn is put back: " + why);
+        }
     }
     keep(IdleOrMeasuring("while Vorn is put back"));
     if (State() == kStateMeasuring) keep(StopMeasuring());

@@ -5,6 +5,7 @@
 // steps into a report file, one line each, which the outside follows:
 //   PASS step            a step passed
 //   FAIL step: why       a step failed
+//   SKIP step: why       a step not taken: the walk could not go on after a failure
 //   NOTE text            what the user saw, for the log
 //   PRESS-THE-PROBE-BUTTON   the outside's controller presses it once
 //   ASK what             the outside does what (one of the asks below) and
