@@ -55,6 +55,15 @@ void ControllerService::PressProbeButton()
     Script(std::move(press));
 }
 
+void ControllerService::ConnectProbes(std::vector<ControllerServiceProbe> probes)
+{
+    ControllerServiceFaultStep change;
+    change.fault = ControllerServiceFault::ProbesConnected;
+    change.onRequest = 0;
+    change.probes = std::move(probes);
+    Script(std::move(change));
+}
+
 std::vector<ControllerServiceRequest> ControllerService::GetRequests() const
 {
     std::lock_guard lock(m_mutex);

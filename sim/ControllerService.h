@@ -104,6 +104,9 @@ enum class ControllerServiceFault {
     FeedbackMessage,          // feedbackText on feedbackChannel, to the clients subscribed to it
                               // with the current handle (a probe's button pressed at a moment of the test's);
                               // a press on the button's channel fires the trigger as a scenario's does
+    ProbesConnected,          // the probes become the connected ones (plugged in or out): every
+                              // description names them from then on, and each client subscribed to
+                              // notifications gets the probe feedback driver's configuration change
 };
 
 struct ControllerServiceFaultStep {
@@ -117,6 +120,7 @@ struct ControllerServiceFaultStep {
                                                                         {"BrokenLeds", "3"}};
     uint32_t feedbackChannel = 0;
     std::string feedbackText{};
+    std::vector<ControllerServiceProbe> probes{};
 };
 
 // One request as it arrived.
@@ -152,6 +156,9 @@ public:
     // confirming release) on feedback channel 2 to the clients subscribed to
     // it, which while measuring also fires the trigger.
     void PressProbeButton();
+    // The operator plugs these probes in (and any others out): the
+    // ProbesConnected fault at once.
+    void ConnectProbes(std::vector<ControllerServiceProbe> probes);
 
     // The requests received, oldest first: the newest requestsKept of them.
     std::vector<ControllerServiceRequest> GetRequests() const;

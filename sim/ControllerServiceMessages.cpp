@@ -214,6 +214,14 @@ std::unique_ptr<ZMessage> MakeHardwareAlarm(uint32_t code, const std::string& de
     return std::make_unique<ZMessagePyloServer2PyloClient_eventNotification>(std::move(alarm));
 }
 
+std::unique_ptr<ZMessage> MakeHardwareConfigurationChange(const std::string& device, const std::string& configuration)
+{
+    auto change = std::make_unique<ZCoreDeviceHardwareConfigurationChangeEvent>();
+    change->SetDeviceName(device);
+    change->SetConfiguration(configuration);
+    return std::make_unique<ZMessagePyloServer2PyloClient_eventNotification>(std::move(change));
+}
+
 std::unique_ptr<ZMessage> MakeFeedback(uint16_t handle, uint32_t channel, const std::string& text)
 {
     return std::make_unique<ZMessagePyloServer2PyloClient_feedbackMessage>(handle, channel, text);

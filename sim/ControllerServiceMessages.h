@@ -78,6 +78,8 @@ std::unique_ptr<ZMessage> MakeDisconnect();
 // parameters: (name, value) pairs, sent as $name="value" one after the other.
 std::unique_ptr<ZMessage> MakeHardwareAlarm(uint32_t code, const std::string& device,
                                             const std::vector<std::pair<std::string, std::string>>& parameters);
+// The device's hardware configuration changed to the given one.
+std::unique_ptr<ZMessage> MakeHardwareConfigurationChange(const std::string& device, const std::string& configuration);
 std::unique_ptr<ZMessage> MakeFeedback(uint16_t handle, uint32_t channel, const std::string& text);
 // One sample of the values, which the message takes over.
 std::unique_ptr<ZMessage> MakeCycle(uint16_t handle, uint32_t group, uint16_t fieldMask,

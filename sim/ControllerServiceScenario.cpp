@@ -393,6 +393,14 @@ std::string ControllerServiceScenario::DescribeHardware() const
     }
     out += "</Configuration></InputDevice></Input>";
     out += "<Feedback><FeedbackDevice><Identity>Probe feedback driver</Identity><Configuration>";
+    out += DescribeProbes();
+    out += "</Configuration></FeedbackDevice></Feedback>";
+    return out;
+}
+
+std::string ControllerServiceScenario::DescribeProbes() const
+{
+    std::string out;
     for (const ControllerServiceProbe& probe : probes) {
         out += "<Probe>";
         AppendElement(out, "Identity", probe.identity);
@@ -404,7 +412,6 @@ std::string ControllerServiceScenario::DescribeHardware() const
         AppendElement(out, "IpAddress", probe.ipAddress);
         out += "</Probe>";
     }
-    out += "</Configuration></FeedbackDevice></Feedback>";
     return out;
 }
 

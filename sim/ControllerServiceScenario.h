@@ -139,6 +139,9 @@ public:
     // and cameras, then a Feedback element holding the probe feedback driver
     // with the probes. No line feeds or indentation; texts are escaped.
     std::string DescribeHardware() const;
+    // The probe feedback driver's configuration: the probes, as
+    // DescribeHardware names them inside its Configuration element.
+    std::string DescribeProbes() const;
 
     // The pose in cycle k of the scenario (k counts from 0 at the start of
     // the service's first measurement and follows time from then on; for

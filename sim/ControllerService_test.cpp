@@ -778,6 +778,43 @@ TEST_F(ControllerServiceTest, GrantsTheRunToAJoiningClientBeforeItsAcknowledgeme
     EXPECT_EQ(heard->GetState(), 3);
 }
 
+// A probe plugged in: a client subscribed to notifications hears the probe
+// feedback driver's new configuration, and every description names the
+// probe from then on.
+TEST_F(ControllerServiceTest, TellsOfAProbePluggedInAndDescribesIt)
+{
+    const std::string configuration =
+        "<Probe><Identity>4712</Identity><Class>Aerotip</Class><Tip>3</Tip><NumberOfMarkers>9</NumberOfMarkers>"
+        "<MarkerOffset>0</MarkerOffset><PortNumber>1</PortNumber><IpAddress>10.0.1.1</IpAddress></Probe>";
+    ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
+    Request(subscribe);
+    ExpectState(0);
+    vornsim::ControllerServiceProbe probe;
+    probe.identity = "4712";
+    probe.probeClass = "Aerotip";
+    probe.tip = 3;
+    probe.numberOfMarkers = 9;
+    probe.portNumber = 1;
+    probe.ipAddress = "10.0.1.1";
+    m_service.ConnectProbes({probe});
+    auto event = m_client.Expect<ZMessagePyloServer2PyloClient_eventNotification>();
+    ASSERT_TRUE(event);
+    auto* change = dynamic_cast<ZCoreDeviceHardwareConfigurationChangeEvent*>(event->GetEvent());
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->GetDeviceName(), "Probe feedback driver");
+    EXPECT_EQ(change->GetConfiguration(), configuration);
+
+    ZMessagePyloClient2PyloServer_queueGlobalActionDescribe describe(2);
+    Request(describe);
+    auto description = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
+    ASSERT_TRUE(description);
+    const std::string feedback = "<Feedback><FeedbackDevice><Identity>Probe feedback driver</Identity><Configuration>" +
+                                 configuration + "</Configuration></FeedbackDevice></Feedback>";
+    const std::string& document = description->GetDocument();
+    ASSERT_GE(document.size(), feedback.size());
+    EXPECT_EQ(document.substr(document.size() - feedback.size()), feedback);
+}
+
 TEST_F(ControllerServiceTest, KeepsTheOrderOfAnswersWhenOneIsLate)
 {
     m_service.Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionDescribe, 200ms});

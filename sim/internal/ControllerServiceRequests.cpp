@@ -72,6 +72,8 @@ std::vector<ControllerServiceFaultStep> ControllerServiceLoop::TakeFaults(uint16
 void ControllerServiceLoop::RunImmediateFaults()
 {
     for (const ControllerServiceFaultStep& step : TakeFaults(0)) {
+        // Also without a client: the next one's description names them.
+        if (step.fault == ControllerServiceFault::ProbesConnected) m_scenario.probes = step.probes;
         for (auto& session : m_sessions) Inflict(*session, step);
     }
 }
@@ -84,6 +86,12 @@ void ControllerServiceLoop::Inflict(Session& session, const ControllerServiceFau
     case ControllerServiceFault::DisconnectMessage: SendTo(session, *MakeDisconnect()); break;
     case ControllerServiceFault::HardwareAlarm:
         SendTo(session, *MakeHardwareAlarm(step.alarmCode, step.alarmDevice, step.alarmParameters));
+        break;
+    case ControllerServiceFault::ProbesConnected:
+        m_scenario.probes = step.probes;
+        if (session.notifications) {
+            SendTo(session, *MakeHardwareConfigurationChange("Probe feedback driver", m_scenario.DescribeProbes()));
+        }
         break;
     case ControllerServiceFault::DropConnection: CloseSession(session, "scripted drop"); break;
     case ControllerServiceFault::MalformedFrame: SendMalformedFrame(session); break;

@@ -98,7 +98,7 @@ std::string GuiWalk::OstrelBoxWithBar(const fs::path& probe, const fs::path& kep
     std::error_code error;
     fs::rename(probe, kept, error);
     if (!error) fs::create_directory(probe, error);
-    if (error) return CloseOstrel(x, "cannot put a folder in place of the probe's file: " + error.message());
+    if (error) return CloseOstrel("cannot put a folder in place of the probe's file: " + error.message());
 
     // Each press goes once the origin calibration has had time for its
     // three points; a press that finds it without them starts it again,
@@ -114,47 +114,37 @@ std::string GuiWalk::OstrelBoxWithBar(const fs::path& probe, const fs::path& kep
         m_report.Line(kPressLine);
         return QTest::qWaitFor(boxShown, 2000);
     });
-    if (!shown || box == 0) return CloseOstrel(x, VornBox("Ostrel shows no box"));
+    if (!shown || box == 0) return CloseOstrel(VornBox("Ostrel shows no box"));
     QTest::qWait(1000);   // let it draw before the picture; no check depends on it
     ScreenScreenshot("ostrel box during a calibration");
     // Vorn's life tick comes every 2 s: three fall due while the box is open.
     if (QTest::qWaitFor([&] { return m_toolbar->ErrorBox() != nullptr; }, 7000)) {
-        return CloseOstrel(x, VornBox("while Ostrel's box was open"));
+        return CloseOstrel(VornBox("while Ostrel's box was open"));
     }
     const std::vector<uint32_t> open = x.FindAll("Ostrel");
     const auto isOpen = [&open](uint32_t window) { return std::find(open.begin(), open.end(), window) != open.end(); };
     if (!isOpen(ostrel) || !isOpen(box)) {
-        return CloseOstrel(x, std::string(isOpen(ostrel) ? "the box" : "Ostrel's window") + " went away by itself (" +
+        return CloseOstrel(std::string(isOpen(ostrel) ? "the box" : "Ostrel's window") + " went away by itself (" +
                                   std::to_string(open.size()) + " windows of Ostrel)");
     }
     if (State() != kStateCalibratingProbe) {
-        return CloseOstrel(x, "the calibration ended under the box (state " + std::to_string(State()) + ")");
+        return CloseOstrel("the calibration ended under the box (state " + std::to_string(State()) + ")");
     }
-    return CloseOstrel(x, "");
+    return CloseOstrel("");
 }
 
 // The user closes Ostrel's windows, the topmost first (a box before its
-// window; a question on the way out is answered No); then the
-// calibration is over without an error box: Vorn is idle, or measuring
-// again, as the installation starts by itself after a calibration.
-// Returns the why given, else what went wrong.
-std::string GuiWalk::CloseOstrel(XTopWindows& x, const std::string& why)
+// window; a question on the way out is answered No; a window under a box
+// does not close, the box does); then the calibration is over without an
+// error box, and the installation measures by itself, as after every
+// calibration begun while idle; the user stops it. Returns the why given,
+// else what went wrong.
+std::string GuiWalk::CloseOstrel(const std::string& why)
 {
-    const bool closed = WaitFor([&] {
-        const std::vector<uint32_t> windows = x.FindAll("Ostrel");
-        if (windows.empty()) return true;
-        // A window under a box does not close; the box does.
-        for (auto window = windows.rbegin(); window != windows.rend(); ++window) x.Close(*window);
-        QTest::qWait(500);
-        return false;
-    });
+    const std::string closing = CloseCompanion("Ostrel");
     if (!why.empty()) return why;
-    if (!closed) return "Ostrel keeps a window after a close";
-    if (!WaitFor([&] { return State() == kStateIdle || State() == kStateMeasuring || m_toolbar->ErrorBox(); })) {
-        return "the worker stays in state " + std::to_string(State()) + " after Ostrel closed";
-    }
-    if (m_toolbar->ErrorBox() != nullptr) return VornBox("after Ostrel closed");
-    return {};
+    if (!closing.empty()) return closing;
+    return StopMeasuringThatFollows("Ostrel closed");
 }
 
 std::string GuiWalk::FailureThenMeasurement()

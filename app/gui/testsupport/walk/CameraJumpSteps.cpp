@@ -66,10 +66,11 @@ std::string GuiWalk::CameraJumpSteps()
     if (ok == nullptr) return "the camera jump dialog has no OK";
     QTest::mouseClick(ok, Qt::LeftButton);
     if (!WaitFor([&] { return !dialog->isVisible(); })) return "the camera jump dialog stays open after OK";
-    if (std::string why = IdleOrMeasuring("after the camera jump"); !why.empty()) return why;
-    if (!WaitFor([&] { return fs::exists(file, error); })) return "no jump file " + file.string();
-    if (State() == kStateMeasuring) return StopMeasuring();
-    return {};
+    if (!WaitFor([&] { return fs::exists(file, error) || m_toolbar->ErrorBox() != nullptr; })) {
+        return "no jump file " + file.string();
+    }
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox("after the camera jump");
+    return StopMeasuringThatFollows("the camera jump");
 }
 
 // Presses the probe's button, one press at a time, until reached()

@@ -25,7 +25,8 @@ namespace vornwalk {
 // Dovan; in Dovan's window the user accepts the
 // positions Z and D1 with Next and presses OK (the walk's Dovan does it,
 // as its plan asks). Dovan writes the camera's corrected calibration and
-// ends; Vorn is idle without a box and keeps Dovan's results under the
+// ends; Vorn measures by itself without a box, as after every calibration
+// begun while idle (the user stops it), and keeps Dovan's results under the
 // camera's serial number. Then the example's controller again.
 std::string GuiWalk::DovanVerification()
 {
@@ -76,7 +77,7 @@ std::string GuiWalk::DovanVerificationWithPlan(const fs::path& plan)
     for (std::string row; std::getline(rows, row);) {
         if (row.rfind("RESULT ", 0) == 0) Note("Dovan's results: " + row.substr(7));
     }
-    if (std::string why = IdleOrMeasuring("after Dovan's end"); !why.empty()) return why;
+    if (std::string why = StopMeasuringThatFollows("Dovan's end"); !why.empty()) return why;
 
     // Kept under the camera's serial number, taken away from Dovan's folder.
     DovanResultList results;

@@ -5,18 +5,27 @@
 #include <sstream>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/gui/VornMainWindow.h"
 #include "app/gui/VornQtWindows.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/gui/testsupport/walk/WalkReport.h"
+#include "app/gui/testsupport/walk/XTopWindows.h"
 #include "app/shell/VornApp.h"
+#include "core/DebugOutput.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
 #include "worker/VornGuiDocument.h"
 
 namespace vornwalk {
@@ -28,6 +37,9 @@ namespace {
 constexpr auto kStepDeadline = 120s;
 // However it moves on, a step that waits on progress ends by then.
 constexpr auto kProgressingStepCap = 20min;
+// The failed steps, with putting Vorn back after each, end the walk once
+// they have taken this long together: the steps after them are skipped.
+constexpr auto kFailureBudget = 8min;
 
 }  // namespace
 
@@ -41,8 +53,9 @@ const std::vector<GuiWalk::NamedStep>& GuiWalk::Steps()
 {
     static const std::vector<NamedStep> steps = {
         {"connects to the controller", [](GuiWalk& walk) { return walk.Connects(); }},
+        // The first step leaves the measurement Vorn starts by itself.
         {"an OK on the settings sheet that changes nothing keeps every settings file",
-         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(); }},
+         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(walk.AutoStart()); }},
         {"measures and stops", [](GuiWalk& walk) { return walk.MeasuresAndStops(); }},
         {"the camera drop-down picks the second camera, which measures",
          [](GuiWalk& walk) { return walk.SecondCamera(); }},
@@ -68,7 +81,7 @@ const std::vector<GuiWalk::NamedStep>& GuiWalk::Steps()
         {"the automatic reference procedure measures the bar at its targets, reports and stores the camera",
          [](GuiWalk& walk) { return walk.AutomaticReference(); }},
         {"with the LED bar chosen, an OK on the settings sheet that changes nothing keeps every settings file",
-         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(); }},
+         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(false); }},
         {"Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
          [](GuiWalk& walk) { return walk.DovanVerification(); }},
         {"the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
@@ -90,7 +103,13 @@ void GuiWalk::Run()
     VornMainWindow* main = m_windows.MainWindow();
     if (main == nullptr) return Fail("start", "no main window");
     m_toolbar = main->Toolbar();
-    for (const NamedStep& step : Steps()) Step(step.name, [&] { return step.body(*this); });
+    for (const NamedStep& step : Steps()) {
+        Step(step.name, [&] { return step.body(*this); });
+        // Every other step works with the controller.
+        if (&step == &Steps().front() && !m_connected && m_skipAll.empty()) {
+            m_skipAll = std::string("it needs \"") + step.name + "\", which failed";
+        }
+    }
     m_report.Line(kReadyLine);
 }
 
@@ -98,14 +117,160 @@ int GuiWalk::State() { return m_app.GetGuiDocument().GetReportedState(); }
 
 void GuiWalk::Step(const std::string& name, const std::function<std::string()>& body)
 {
+    if (!m_skipAll.empty()) return Skip(name, m_skipAll);
+    DebugLine("GuiWalk: step \"" + name + "\"\n");
+    const auto start = std::chrono::steady_clock::now();
+    const std::set<QWidget*> shownBefore = ShownWindows();
     const std::string why = body();
-    if (why.empty()) m_report.Line("PASS " + name);
-    else Fail(name, why);
+    if (why.empty()) {
+        m_report.Line("PASS " + name);
+        return;
+    }
+    Fail(name, why);
+    if (std::string left = Recover(shownBefore, State()); !left.empty()) {
+        m_skipAll = "Vorn is not put back after \"" + name + "\" failed: " + left;
+        Note(m_skipAll);
+    }
+    m_failureTime += std::chrono::steady_clock::now() - start;
+    if (m_skipAll.empty() && m_failureTime > kFailureBudget) {
+        m_skipAll = "the failed steps have taken the walk's time";
+    }
 }
 
-void GuiWalk::Fail(const std::string& name, const std::string& why) { m_report.Line("FAIL " + name + ": " + why); }
+void GuiWalk::Fail(const std::string& name, const std::string& why)
+{
+    DebugLine("GuiWalk: FAIL " + name + ": " + why + "\n");
+    m_report.Line("FAIL " + name + ": " + why);
+}
+
+void GuiWalk::Skip(const std::string& name, const std::string& why) { m_report.Line("SKIP " + name + ": " + why); }
 
 void GuiWalk::Note(const std::string& text) { m_report.Line("NOTE " + text); }
+
+std::set<QWidget*> GuiWalk::ShownWindows() const
+{
+    std::set<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) shown.insert(window);
+    }
+    return shown;
+}
+
+std::string GuiWalk::Recover(const std::set<QWidget*>& shownBefore, int stateAtFailure)
+{
+    DebugLine("GuiWalk: putting Vorn back\n");
+    std::string left;
+    const auto keep = [&left](std::string why) {
+        if (!why.empty()) left += (left.empty() ? "" : "; ") + why;
+    };
+    keep(CloseWindowsOpenedSince(shownBefore));
+    for (const char* companion : {"Ostrel", "Dovan"}) keep(CloseCompanion(companion));
+    if (m_controller == Controller::Stopped) {
+        if (std::string why = AskOutside(kAskStartController); why.empty()) m_controller = Controller::Example;
+        else keep(why);
+    } else if (m_controller == Controller::CameraCheck) {
+        keep(SwitchController(kAskStartController));
+    }
+    if (m_toolbar->ErrorBox() != nullptr) keep(CloseErrorBox());
+    // A calibration ends once its windows are gone; the measurement that
+    // follows it comes by itself, unless the calibration ended in an error
+    // (then Vorn stays idle, and the wait only says so).
+    if (stateAtFailure >= kStateCalibratingFirst || State() >= kStateCalibratingFirst) {
+        if (std::string why = StopMeasuringThatFollows("the calibration the failed step left"); !why.empty()) {
+            Note("while Vorn is put back: " + why);
+        }
+    }
+    keep(IdleOrMeasuring("while Vorn is put back"));
+    if (State() == kStateMeasuring) keep(StopMeasuring());
+    if (ImageModeActive() && !WaitFor([&] { return !ImageModeActive(); })) keep("image mode stays on");
+    if (SelectedCamera() != "Z740-101") {
+        keep(PickCamera(0, ""));
+        if (!WaitFor([&] { return SelectedCamera() == "Z740-101"; })) keep("camera Z740-101 is not selected again");
+    }
+    if (m_app.GetSettings().GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive()) {
+        keep(ClickToolbar(1117));
+        if (!WaitFor([&] {
+                return !m_app.GetSettings().GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive();
+            })) {
+            keep("the dynamic reference stays on");
+        }
+    }
+    // Switching back may measure, as picking a camera or the dynamic
+    // reference does while measuring; the next step begins idle.
+    keep(IdleOrMeasuring("after Vorn was put back"));
+    if (State() == kStateMeasuring) keep(StopMeasuring());
+    keep(CloseWindowsOpenedSince(shownBefore));
+    if (left.empty()) Note("Vorn is put back after the failure");
+    return left;
+}
+
+// The user closes each window the step left open, the way out each offers:
+// a box with its escape (else its default) button, a dialog with Cancel, a
+// list by closing it. A box or a dialog may run a loop of its own, and may
+// bring another on its way out: the closing runs on a timer, which every
+// loop runs, until none is left.
+std::string GuiWalk::CloseWindowsOpenedSince(const std::set<QWidget*>& shownBefore)
+{
+    const auto opened = [&] {
+        std::vector<QWidget*> windows;
+        for (QWidget* window : ShownWindows()) {
+            if (shownBefore.count(window) == 0) windows.push_back(window);
+        }
+        return windows;
+    };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* window : opened()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                QAbstractButton* way = box->escapeButton() != nullptr ? box->escapeButton() : box->defaultButton();
+                if (way != nullptr) way->click();
+                else box->close();
+            } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+                QAbstractButton* cancel = nullptr;
+                for (QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>()) {
+                    if (buttons->button(QDialogButtonBox::Cancel) != nullptr) cancel = buttons->button(QDialogButtonBox::Cancel);
+                }
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (cancel == nullptr && button->text().remove('&') == "Cancel" && button->isVisible() &&
+                        button->isEnabled()) {
+                        cancel = button;
+                    }
+                }
+                if (cancel != nullptr) cancel->click();
+                else dialog->reject();
+            } else {
+                window->close();
+            }
+            break;   // one a turn: a close may take the others with it
+        }
+    });
+    closer.start(200);
+    const bool closed = WaitFor([&] { return opened().empty(); });
+    closer.stop();
+    if (closed) return {};
+    std::string names;
+    for (QWidget* window : opened()) {
+        names += (names.empty() ? "" : ", ") + std::string(window->metaObject()->className()) + " \"" +
+                 window->windowTitle().toStdString() + "\"";
+    }
+    return "windows stay open: " + names;
+}
+
+// The companion's windows closed, the topmost first (a box before its
+// window; a question on the way out is answered No by its close).
+std::string GuiWalk::CloseCompanion(const std::string& windowName)
+{
+    XTopWindows x;
+    const bool closed = WaitFor([&] {
+        const std::vector<uint32_t> windows = x.FindAll(windowName);
+        if (windows.empty()) return true;
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) x.Close(*window);
+        QTest::qWait(500);
+        return false;
+    });
+    if (!closed) return windowName + " keeps a window after a close";
+    return {};
+}
 
 bool GuiWalk::WaitFor(const std::function<bool()>& done)
 {
@@ -244,6 +409,22 @@ std::string GuiWalk::IdleOrMeasuring(const std::string& when)
     return {};
 }
 
+bool GuiWalk::AutoStart() { return m_app.GetSettings().GetAutoStart(); }
+
+std::string GuiWalk::StopMeasuringThatFollows(const std::string& after)
+{
+    if (!AutoStart()) return WaitForState(kStateIdle);
+    const auto measuring = [&] {
+        return State() == kStateMeasuring && m_toolbar->Button(1110)->toolTip() == "Stop measuring";
+    };
+    if (!WaitFor([&] { return measuring() || m_toolbar->ErrorBox() != nullptr; })) {
+        return "the installation does not measure by itself after " + after + " (state " + std::to_string(State()) +
+               ")";
+    }
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox("after " + after);
+    return StopMeasuring();
+}
+
 // Asks the outside and waits for its answer.
 std::string GuiWalk::AskOutside(const std::string& what)
 {
@@ -263,6 +444,9 @@ std::string GuiWalk::AskOutside(const std::string& what)
     };
     if (!WaitFor(answered)) return "no answer to \"" + what + "\"";
     if (answer.rfind("FAILED", 0) == 0) return what + ": " + answer;
+    if (what == kAskStopController) m_controller = Controller::Stopped;
+    if (what == kAskStartController) m_controller = Controller::Example;
+    if (what == kAskStartCameraCheckController) m_controller = Controller::CameraCheck;
     return {};
 }
 

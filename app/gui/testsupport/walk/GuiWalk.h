@@ -22,8 +22,10 @@
 // Lives and is called on the GUI thread; borrows the program's objects,
 // which outlive it.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ inline constexpr int kStateNotConnected = 0;
 inline constexpr int kStateIdle = 1;
 inline constexpr int kStateError = 2;
 inline constexpr int kStateMeasuring = 3;
+inline constexpr int kStateCalibratingFirst = 4;   // the camera's, the probe's, the jump's, the LEDs'
 inline constexpr int kStateCalibratingProbe = 6;
 
 class GuiWalk {
@@ -65,11 +68,25 @@ private:
         const char* name;
         std::function<std::string(GuiWalk&)> body;
     };
+    // Where the controller is, as the walk asked the outside for it.
+    enum class Controller { Example, Stopped, CameraCheck };
     static const std::vector<NamedStep>& Steps();
 
     // ---- GuiWalk.cpp: what every step uses
     int State();
+    // Runs the step, or says why it is skipped; after a failure puts Vorn
+    // back as the user leaves it (Recover).
     void Step(const std::string& name, const std::function<std::string()>& body);
+    // After a failed step: closes what the step left open (boxes, dialogs,
+    // the settings sheet, the procedure's windows, the companions), brings
+    // the example's controller back, stops a measurement and puts back the
+    // camera, image mode and the dynamic reference. Empty once Vorn is idle
+    // as before the step, else why it is not.
+    std::string Recover(const std::set<QWidget*>& shownBefore, int stateAtFailure);
+    std::string CloseWindowsOpenedSince(const std::set<QWidget*>& shownBefore);
+    std::string CloseCompanion(const std::string& windowName);
+    std::set<QWidget*> ShownWindows() const;
+    void Skip(const std::string& name, const std::string& why);
     void Fail(const std::string& name, const std::string& why);
     void Note(const std::string& text);
     bool WaitFor(const std::function<bool()>& done);
@@ -92,6 +109,13 @@ private:
     std::string VornBox(std::string why);
     std::string CloseErrorBox();
     std::string IdleOrMeasuring(const std::string& when);
+    // With AutoStart on, the installation starts measuring by itself once
+    // the probe's model is stored, and again after every calibration begun
+    // while idle (a calibration begun while measuring goes on measuring):
+    // the band shows that measurement, which the user then stops. Without
+    // AutoStart nothing comes and nothing is awaited.
+    std::string StopMeasuringThatFollows(const std::string& after);
+    bool AutoStart();
     std::string AskOutside(const std::string& what);
 
     // ---- MeasuringSteps.cpp
@@ -110,7 +134,7 @@ private:
     std::string Companion(int commandId, const std::string& windowName, const std::string& shot);
     std::string OstrelBox();
     std::string OstrelBoxWithBar(const fs::path& probe, const fs::path& kept);
-    std::string CloseOstrel(XTopWindows& x, const std::string& why);
+    std::string CloseOstrel(const std::string& why);
     std::string FailureThenMeasurement();
 
     // ---- PeerSteps.cpp
@@ -126,7 +150,7 @@ private:
     std::string UseSettingsSheet(QDialogButtonBox::StandardButton closeWith,
                                  const std::function<std::string(VornSettingsSheet&)>& act);
     std::string SettingsSheet();
-    std::string SettingsOkKeepsEveryFile();
+    std::string SettingsOkKeepsEveryFile(bool measuring);
     std::string ImageModeAfterSettingsOk();
     std::string ChooseBar(bool ledBar);
 
@@ -152,6 +176,12 @@ private:
     fs::path m_root;
     VornToolbarWindow* m_toolbar = nullptr;
     int m_asked = 0;
+    Controller m_controller = Controller::Example;
+    // Why every later step is skipped: Vorn could not be put back after a
+    // failure, or the walk's time is up; empty while the steps go on.
+    std::string m_skipAll;
+    bool m_connected = false;
+    std::chrono::steady_clock::duration m_failureTime{};
 };
 
 // The second run: a box of the start-up, reported as soon as it shows

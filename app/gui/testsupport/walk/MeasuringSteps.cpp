@@ -23,10 +23,27 @@
 
 namespace vornwalk {
 
+// Vorn connects to the controller: the band shows it idle, or already
+// measuring, as the installation starts by itself once the probe's model is
+// stored (whenever the probe monitor gets to it). The user waits for that
+// measurement, which the next step finds running; without AutoStart Vorn
+// stays idle.
 std::string GuiWalk::Connects()
 {
-    if (std::string why = WaitForState(kStateIdle); !why.empty()) return why;
-    Screenshot(*m_toolbar->window(), "band idle");
+    if (!WaitFor([&] { return State() == kStateIdle || State() == kStateMeasuring || m_toolbar->ErrorBox(); })) {
+        return "the worker stays in state " + std::to_string(State()) + ", not connected";
+    }
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox("on connecting");
+    if (State() == kStateIdle) Screenshot(*m_toolbar->window(), "band idle");
+    m_connected = true;
+    if (!AutoStart()) return WaitForState(kStateIdle);
+    if (!WaitFor([&] {
+            return (State() == kStateMeasuring && m_toolbar->Button(1110)->toolTip() == "Stop measuring") ||
+                   m_toolbar->ErrorBox() != nullptr;
+        })) {
+        return "the installation does not measure by itself once connected (state " + std::to_string(State()) + ")";
+    }
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox("on the measurement that starts by itself");
     return {};
 }
 

@@ -107,11 +107,8 @@ std::string GuiWalk::AutomaticReference()
         })) {
         return "OK did not store the camera's calibration file " + tpc.string();
     }
-    // After the calibration the installation starts measuring by itself; on a
-    // slow machine that may come before the walk sees the worker idle.
-    if (std::string why = IdleOrMeasuring("after the reference procedure"); !why.empty()) return why;
-    if (State() == kStateMeasuring) return StopMeasuring();
-    return {};
+    // After the calibration the installation starts measuring by itself.
+    return StopMeasuringThatFollows("the reference procedure");
 }
 
 // The acquisition window's 3D view while the simulated operator carries the

@@ -140,9 +140,12 @@ std::string GuiWalk::SettingsSheet()
 
 // The user opens the settings sheet and closes it with OK without changing
 // anything: every file of the settings folder keeps its bytes (the pages
-// the user did not show store back what they read). Vorn measures by itself
-// after its start; the user then stops it, for the next step.
-std::string GuiWalk::SettingsOkKeepsEveryFile()
+// the user did not show store back what they read). A measurement that ran
+// when the sheet opened (the one Vorn starts by itself after its start)
+// goes on after the OK, through the moment of Idle of its refresh; the user
+// then stops it, for the next step. Vorn idle stays idle. measuring tells
+// which of the two the step before left.
+std::string GuiWalk::SettingsOkKeepsEveryFile(bool measuring)
 {
     const fs::path folder = m_root / "settings";
     const std::map<std::string, std::string> before = FilesIn(folder);
@@ -151,12 +154,13 @@ std::string GuiWalk::SettingsOkKeepsEveryFile()
     if (!why.empty()) return why;
     // The OK has stored and saved by now.
     const std::string changed = ChangedFiles(before, FilesIn(folder));
-    if (std::string rest = IdleOrMeasuring("after the sheet's OK"); !rest.empty()) return rest;
-    if (State() == kStateMeasuring) {
-        if (std::string stop = StopMeasuring(); !stop.empty()) return stop;
+    if (measuring) {
+        if (std::string stop = StopMeasuring(); !stop.empty()) return "after the sheet's OK: " + stop;
         if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Start measuring"; })) {
             return "the stop button does not turn into the start button";
         }
+    } else if (std::string idle = WaitForState(kStateIdle); !idle.empty()) {
+        return "after the sheet's OK: " + idle;
     }
     if (!changed.empty()) return "the sheet's OK changed " + changed;
     return {};

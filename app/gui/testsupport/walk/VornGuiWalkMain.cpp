@@ -59,7 +59,12 @@
 //   DovanWalkMain.cpp     the walk's Dovan
 // With VORN_SCREENSHOTS naming a folder, each window of the walk is kept
 // there as a picture. Deadlines are generous (a loaded two-core machine);
-// nothing is timed.
+// nothing is timed: each step waits for what the user sees, also for the
+// measurement the installation starts by itself (AutoStart), whenever it
+// comes. After a failed step the walk puts Vorn back as the user leaves it,
+// so that each later step reports its own fault; when it cannot, the later
+// steps are skipped. VORN_GUI_WALK_LATE_PROBE_SECONDS (WalkHarness.h) has
+// the probe come late, the walk's check of its own waits.
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,10 @@
 #include "app/gui/testsupport/walk/WalkHarness.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -17,6 +20,7 @@
 #include "core/testsupport/SpawnProgram.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
+#include "sim/ControllerServiceMessages.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/installation/ExampleInstallation.h"
 
@@ -60,7 +64,20 @@ bool WalkHarness::SetUp()
     if (!vornsim::ControllerServiceScenario::Parse(vornsim::ExampleScenarioText(), m_scenario, error)) {
         return Failed("scenario: " + error);
     }
-    m_service = std::make_unique<vornsim::ControllerService>(m_scenario, vornsim::LoopbackServiceSettings());
+    if (const char* late = std::getenv(kLateProbeVariable); late != nullptr && *late != '\0') {
+        int seconds = 0;
+        const char* end = late + std::strlen(late);
+        const auto [at, ec] = std::from_chars(late, end, seconds);
+        if (ec != std::errc() || at != end || seconds < 1 || seconds > 600) {
+            return Failed(std::string(kLateProbeVariable) + " is not a number of seconds from 1 to 600: " + late);
+        }
+        m_lateProbe = std::chrono::seconds(seconds);
+        m_probePluggedIn = false;
+        std::printf("NOTE the probe is plugged in %d s after Vorn's first description of the hardware\n", seconds);
+    }
+    vornsim::ControllerServiceScenario first = m_scenario;
+    if (!m_probePluggedIn) first.probes.clear();
+    m_service = std::make_unique<vornsim::ControllerService>(first, vornsim::LoopbackServiceSettings());
     if (!m_service->Start(error)) return Failed("controller: " + error);
     vornsim::ExampleInstallationPorts ports;
     ports.controllerCommandPort = m_service->GetCommandPort();
@@ -114,6 +131,7 @@ void WalkHarness::Run(const std::string& walk, const std::vector<std::string>& a
     size_t presses = 0;
     int answered = 0;
     while (ReadText(report).find(kReadyLine) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        PlugInLateProbe();
         PressAsAsked(ReadText(report), presses);
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
@@ -161,6 +179,19 @@ std::string WalkHarness::ReadSelf()
 {
     std::error_code error;
     return fs::read_symlink("/proc/self/exe", error).string();
+}
+
+void WalkHarness::PlugInLateProbe()
+{
+    if (m_probePluggedIn || !m_service) return;
+    if (!m_described) {
+        if (!m_service->WaitForRequest(vornsim::kQueueGlobalActionDescribe, 1, std::chrono::milliseconds(0))) return;
+        m_described = std::chrono::steady_clock::now();
+    }
+    if (std::chrono::steady_clock::now() - *m_described < m_lateProbe) return;
+    m_service->ConnectProbes(m_scenario.probes);
+    m_probePluggedIn = true;
+    std::printf("NOTE the probe is plugged in\n");
 }
 
 // The probe's button, pressed once for every line of the report that
@@ -232,6 +263,7 @@ std::string WalkHarness::Do(const std::string& what)
         auto service = std::make_unique<vornsim::ControllerService>(scenario, settings);
         if (!service->Start(error)) return error;
         m_service = std::move(service);
+        m_probePluggedIn = true;   // the scenario's probe comes with it
         return {};
     }
     return "unknown ask";

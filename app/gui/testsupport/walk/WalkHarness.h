@@ -7,14 +7,22 @@
 // probe's button and stops and starts the controller as the inside asks
 // (WalkReport.h).
 //
+// With VORN_GUI_WALK_LATE_PROBE_SECONDS set to n (1 to 600), the first
+// run's controller starts without its probe and the probe is plugged in n
+// seconds after Vorn's first description of the hardware: the probe
+// monitor stores the probe's model late, after the walk's early steps on a
+// fast machine too. The walk must pass so as well.
+//
 // One thread; the folder is removed at the end unless a run failed.
 
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +68,8 @@ private:
     bool WaitForEndAnsweringOstrel(pid_t pid, int& status);
     bool Failed(const std::string& why);
     void Fail(const std::string& why);
+    // Plugs the probe in once its time has come (kLateProbeVariable).
+    void PlugInLateProbe();
 
     std::filesystem::path m_root;
     vornsim::ControllerServiceScenario m_scenario;
@@ -68,6 +78,10 @@ private:
     UniqueFd m_commandReservation;
     UniqueFd m_dataReservation;
     int m_failures = 0;
+    // The probe comes this long after Vorn's first description; 0: with the controller.
+    std::chrono::seconds m_lateProbe{0};
+    std::optional<std::chrono::steady_clock::time_point> m_described;
+    bool m_probePluggedIn = true;
 };
 
 }  // namespace vornwalk

@@ -5,6 +5,7 @@
 // steps into a report file, one line each, which the outside follows:
 //   PASS step            a step passed
 //   FAIL step: why       a step failed
+//   SKIP step: why       a step not taken: the walk could not go on after a failure
 //   NOTE text            what the user saw, for the log
 //   PRESS-THE-PROBE-BUTTON   the outside's controller presses it once
 //   ASK what             the outside does what (one of the asks below) and
@@ -29,6 +30,10 @@ inline constexpr const char* kAskStopController = "stop the controller";
 inline constexpr const char* kAskStartController = "start the controller";
 inline constexpr const char* kAskStartCameraCheckController =
     "start the controller with the camera check's scenario";
+// The walk's own check of its waits (WalkHarness.h): seconds that the
+// controller's probe comes after Vorn has connected, so that the probe's
+// model is stored late.
+inline constexpr const char* kLateProbeVariable = "VORN_GUI_WALK_LATE_PROBE_SECONDS";
 // The plan file of the walk's Dovan (its driver presses Next for the
 // positions it names, then OK, and reports beside it).
 inline constexpr const char* kDovanPlanVariable = "VORN_DOVAN_WALK";
