@@ -2,6 +2,7 @@
 #include "platform/internal/CreatorLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -269,10 +270,31 @@ TEST(SharedMemory, ANewCreatorsLockNeverVouchesForTheBlockAKilledOneLeft)
                   return 1;
               }),
               0);
-    // A new creator has taken the lock but not yet replaced the block.
+    // A new creator has taken the lock but not yet replaced the block. It
+    // comes after the killed one: file times move by the kernel's tick, and
+    // a lock taken within the block's own tick cannot tell the two apart, so
+    // the new creator takes its lock again until its time is the later one.
+    const auto changed = [](const std::string& objectFile, bool lock) {
+        struct stat info {};
+        const int fd = ::shm_open(("/" + objectFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            static_cast<void>(::fstat(fd, &info));
+            ::close(fd);
+        }
+        return lock ? info.st_mtim : info.st_ctim;
+    };
+    const timespec made = changed(name, false);
+    ASSERT_NE(made.tv_sec, 0);
     platform_internal::CreatorLock lock;
     std::string reason;
-    ASSERT_EQ(lock.Acquire(name, reason), 0) << reason;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        ASSERT_EQ(lock.Acquire(name, reason), 0) << reason;
+        const timespec taken = changed(name + ".creator", true);
+        if (taken.tv_sec > made.tv_sec || (taken.tv_sec == made.tv_sec && taken.tv_nsec > made.tv_nsec)) break;
+        lock.Release();
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the clock of file times does not move";
+    }
     SharedMemory opener;
     EXPECT_EQ(opener.Open(name, 64), ENOENT) << opener.LastFailure();
     lock.Release();
