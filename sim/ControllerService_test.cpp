@@ -1577,7 +1577,9 @@ TEST_F(ControllerServiceTest, RefusesSubscriptionsUnderAHandleThatIsNotTheCurren
             ASSERT_TRUE(answer);
             const auto* error = dynamic_cast<ZMessagePyloServer2PyloClient_error*>(answer.get());
             EXPECT_TRUE(error != nullptr) << "class " << answer->GetClassID();
-            if (error != nullptr) EXPECT_EQ(error->GetValue(), badHandle);
+            if (error != nullptr) {
+                EXPECT_EQ(error->GetValue(), badHandle);
+            }
         }
     }
     ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup unsubscribe(first, 1, 0);

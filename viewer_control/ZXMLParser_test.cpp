@@ -340,7 +340,9 @@ TEST_P(SceneHeaderTest, ReadsEveryShapeAfterTheHeaderLine)
     const std::string scene = "<Version>1.0</Version><Scene format=\"VRML97\">" + text + "</Scene>";
     ASSERT_EQ(parser.Parse(&recorder, Document(scene), nullptr, nullptr),
               GetParam().withShapes ? 0 : ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
-    if (GetParam().withShapes) EXPECT_EQ(recorder.builtTree, tree);
+    if (GetParam().withShapes) {
+        EXPECT_EQ(recorder.builtTree, tree);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -505,7 +505,9 @@ TEST_P(ProtocolEngineLeavingHostTest, TheNextHostGetsEveryWaitingPacketWhole)
     const std::string expected = WritePackets(c.packets);
     ASSERT_EQ(Connection().GetSendQueueSize(), 1 + c.packets);
 
-    if (c.spokeLast) ASSERT_TRUE(first.Send("bye"));
+    if (c.spokeLast) {
+        ASSERT_TRUE(first.Send("bye"));
+    }
     if (c.departure == Departure::kReset) {
         first.Reset();
     } else {
