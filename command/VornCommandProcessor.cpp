@@ -120,6 +120,10 @@ bool AnyTreeCode(std::string_view tree, Visit visit)
 // of them.
 constexpr int kLostLinkCodes[] = {2111,  4023,  4024,  4027,   4052,   97108,  97208,
                                   97408, 98217, 134406, 170310, 170411, 170509};
+// A request to the controller made once its link is lost: "Not connected to
+// a Pylo server" of the link's client (134422). It is the lost link again when
+// the error resumed is one, and an error of its own otherwise.
+constexpr int kAfterLostLinkCodes[] = {134422};
 // The worker refusing START and STOP in its error state.
 constexpr int kErrorStateRefusals[] = {96962, 96963};
 
@@ -367,7 +371,9 @@ bool VornCommandProcessor::BelongsToResumedError(const std::string& text) const
 {
     const int root = LeadingErrorCode(text);
     if (root != 0 && std::ranges::find(m_resumedErrors.roots, root) != m_resumedErrors.roots.end()) return true;
-    if (m_resumedErrors.lostLink && HoldsAnyOf(text, kLostLinkCodes)) return true;
+    if (m_resumedErrors.lostLink && (HoldsAnyOf(text, kLostLinkCodes) || HoldsAnyOf(text, kAfterLostLinkCodes))) {
+        return true;
+    }
     return HoldsAnyOf(text, kErrorStateRefusals);
 }
 

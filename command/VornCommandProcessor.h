@@ -163,8 +163,9 @@ private:
     // A RESUME that ended an error waits for its answer, within the time limit.
     bool IsResumeAwaited() const;
     // Whether a failure the worker answered before it took the RESUME is the
-    // error the user resumed: its own root code again, the lost link again,
-    // or the worker refusing a command in the error state it was in.
+    // error the user resumed: its own root code again, the lost link again
+    // (a request refused as not connected included), or the worker refusing
+    // a command in the error state it was in.
     bool BelongsToResumedError(const std::string& text) const;
     // Results of the worker, up to the first one that enters ERROR (then
     // enteredError is set); 0, or the failure of a source's OnResult.

@@ -391,10 +391,21 @@ INSTANTIATE_TEST_SUITE_P(
 // refusal of the STOP that entering ERROR queued. One fault, one box: the
 // command's source hears its failure, the processor stays out of ERROR, and
 // once the RESUME is answered a new fault shows its box again.
+// The hung controller's tree and the Trigger's after it are the worker's own,
+// texts included: the link's check times out (17003, a code without a text
+// of its own), and the Trigger finds the link's client no longer connected.
 const std::string kHungControllerTree =
-    "17003\xA7" "Timeout waiting for reply.\xA7" "134406\xA7" "ZPyloConnectionClient::VerifyConnection() Error\xA7"
-    "170108\xA7" "ZWorkerState::Go() Error.\xA7" "170500\xA7" "ZWorkerStateRunning::MoveOn() Error.\xA7"
-    "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error.\xA7" "170002\xA7" "ZWorker::Go() Error.";
+    "17003\xA7" "Undocumented error code\xA7"
+    "134406\xA7" "ZPyloConnectionClient::VerifyConnection() Error  \n\t (ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION)\xA7"
+    "170108\xA7" "ZWorkerState::Go() Error. \n\t (ZWORKERSTATE_GO)\xA7"
+    "170500\xA7" "ZWorkerStateRunning::MoveOn() Error. \n\t (ZWORKERSTATERUNNING_MOVEON)\xA7"
+    "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error. \n\t (VORNWORKERSTATEMEASURINGNORMAL_GO)\xA7"
+    "170002\xA7" "ZWorker::Go() Error. \n\t (ZWORKER_GO)";
+const std::string kTriggerNotConnectedTree =
+    "134422\xA7" "ZPyloConnectionClient::*() Error  \n\t Not connected to a Pylo server. "
+    "(ZPYLOCONNECTIONCLIENT_NOTCONNECTED)\xA7"
+    "134933\xA7" "ZPyloConnection::EmitMessage() Error  \n\t (ZPYLOCONNECTION_EMITMESSAGE)\xA7"
+    "135225\xA7" "ZSynchronousPyloConnection::EmitMessage() Error \n\t (ZSYNCHRONOUSPYLOCONNECTION_EMITMESSAGE)";
 const std::string kKilledControllerTree =
     "4024\xA7" "Connection reset by peer.\xA7" "97509\xA7" "VornWorkerStateMeasuringNormal::Go() Error.\xA7"
     "170002\xA7" "ZWorker::Go() Error.";
@@ -452,13 +463,52 @@ INSTANTIATE_TEST_SUITE_P(
     Controllers, LostLinkOneBoxTest,
     testing::Values(LostLinkCase{"HungStop", &kHungControllerTree, true, &kCommandLostLinkTree, false},
                     LostLinkCase{"HungStopLate", &kHungControllerTree, true, &kCommandLostLinkTree, true},
-                    LostLinkCase{"HungTrigger", &kHungControllerTree, false, &kTriggerResetTree, false},
-                    LostLinkCase{"HungTriggerLate", &kHungControllerTree, false, &kTriggerResetTree, true},
+                    LostLinkCase{"HungTrigger", &kHungControllerTree, false, &kTriggerNotConnectedTree, false},
+                    LostLinkCase{"HungTriggerLate", &kHungControllerTree, false, &kTriggerNotConnectedTree, true},
                     LostLinkCase{"KilledStop", &kKilledControllerTree, true, &kCommandLostLinkTree, false},
                     LostLinkCase{"KilledStopLate", &kKilledControllerTree, true, &kCommandLostLinkTree, true},
                     LostLinkCase{"KilledTrigger", &kKilledControllerTree, false, &kTriggerResetTree, false},
                     LostLinkCase{"KilledTriggerLate", &kKilledControllerTree, false, &kTriggerResetTree, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A remote client in control sends Trigger while the controller hangs, before
+// the box. The worker, held up by the link's check, answers it right after
+// the hung controller's tree, in the same pass: refused as not connected. The
+// processor enters ERROR on the tree and takes that answer only after the
+// RESUME, as part of the error resumed: one box, and one RESUME ends it.
+TEST_F(ProcessorTest, TriggerBeforeAHungControllersBoxOpensNoSecondBox)
+{
+    ASSERT_EQ(m_remote->RequestControl(), 0);
+    Settle();
+    ASSERT_EQ(m_remote->QueueStart(7), 0);
+    ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedMeasuring));
+    PushResult(worker, 1, "");
+    processor->Go();
+    ASSERT_EQ(m_remote->QueueTrigger(8), 0);
+    PushResult(worker, 0, kHungControllerTree);
+    PushResult(worker, 2, kTriggerNotConnectedTree);
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedError));
+    PushResult(worker, 0, kStopRefusedTree);   // the STOP of entering ERROR
+    processor->Go();
+    clock.Advance(std::chrono::seconds(1));
+    ASSERT_EQ(m_remote->QueueResume(9), 0);
+    TakeCommands(worker);
+    processor->Go();
+    EXPECT_EQ(journal.Matching("remote:Error"), Entries{"remote:Error(17003)"});
+    EXPECT_EQ(journal.Matching("remote:Result"), (Entries{"remote:Result(7,)", "remote:Result(8,134422)"}));
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+
+    journal.Take();
+    ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedNotConnected));
+    PushResult(worker, 3, "");   // the RESUME's answer
+    processor->Go();
+    EXPECT_EQ(journal.Matching("remote:Result"), Entries{"remote:Result(9,)"});
+    EXPECT_TRUE(journal.Matching("remote:Error").empty());
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
+}
 
 // The RESUME's own answer never comes (lost on the way). The wait for it ends
 // when the worker, having reported its error state, reports the state the
