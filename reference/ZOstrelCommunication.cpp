@@ -130,9 +130,13 @@ int DovanCommunication::ReadPayload()
 void DovanCommunication::DiscardLastGroup()
 {
     if (!GetBackupOnClose() || m_recordReferencePoints.empty()) return;
-    // A group broken off by a failed send holds fewer than 20 entries; never
-    // remove more than the record holds.
-    const size_t keep = m_recordReferencePoints.size() > kGroupSize ? m_recordReferencePoints.size() - kGroupSize : 0;
+    // The sender finishes every group it begins unless a Delete takes it
+    // back, so only the last group can be short: one broken off by a
+    // companion that stopped taking blocks. The Delete forgets that group
+    // alone, never the end of the whole group before it.
+    constexpr auto kGroup = static_cast<size_t>(kGroupSize);
+    const size_t entries = m_recordReferencePoints.size();
+    const size_t keep = entries - (entries % kGroup != 0 ? entries % kGroup : kGroup);
     m_recordPoints.resize(keep);
     m_recordReferencePoints.resize(keep);
     m_recordTemperature1.resize(keep);

@@ -50,7 +50,8 @@ class DovanCommunication : public ZSharedMemoryCommunication {
 public:
     static constexpr double kTag = 3133065982.0;
     static constexpr int kMaxPoints = 680;
-    // Blocks of one bar position, forgotten together by a Delete.
+    // Blocks of one bar position, forgotten together by a Delete: the last
+    // group, whole or as far as it was sent.
     static constexpr int kGroupSize = 20;
 
     using ZSharedMemoryCommunication::ZSharedMemoryCommunication;

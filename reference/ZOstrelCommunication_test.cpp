@@ -182,18 +182,26 @@ TEST(DovanCommunication, ReaderRefusesForeignTagsAndUnsoundCounts)
     probe.Close();
 }
 
-TEST(DovanCommunication, BackupHoldsTheBlocksLeftAfterDeletes)
+// Opens the link in diagnostic mode, its record going to the folder, and
+// writes count blocks: block i has the reference point (i, 0, 0) and the
+// temperatures 20 + i, 21 and 22.
+void WriteRecordedBlocks(Exposed<DovanCommunication>& link, const TempFolder& folder, int count)
 {
-    TempFolder folder;
-    Exposed<DovanCommunication> link("Backup");
     link.SetBackupPath(folder / "DovanDataBackup.m");
     ASSERT_TRUE(link.Open(true, true));
     link.SetPoints(NinePoints());
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         link.SetReferencePoint(Vector(i, 0.0, 0.0, 1.0));
         link.SetTemperatures(20.0 + i, 21.0, 22.0);
         ASSERT_EQ(link.WritePayload(), 0);
     }
+}
+
+TEST(DovanCommunication, BackupHoldsTheBlocksLeftAfterDeletes)
+{
+    TempFolder folder;
+    Exposed<DovanCommunication> link("Backup");
+    ASSERT_NO_FATAL_FAILURE(WriteRecordedBlocks(link, folder, 40));
     link.DiscardLastGroup();
     EXPECT_EQ(link.GetRecordCount(), 20);
     EXPECT_TRUE(link.Close());
@@ -228,6 +236,21 @@ TEST(DovanCommunication, DeleteNeverRemovesMoreThanTheRecordHolds)
     EXPECT_EQ(link.GetRecordCount(), 0);
     link.DiscardLastGroup();
     EXPECT_EQ(link.GetRecordCount(), 0);
+    link.Close();
+}
+
+// A group broken off after six blocks (a companion that stopped taking
+// them) is forgotten alone; the whole groups before it stay, and the next
+// Delete forgets the last of them.
+TEST(DovanCommunication, DeleteForgetsABrokenOffGroupAlone)
+{
+    TempFolder folder;
+    Exposed<DovanCommunication> link("BrokenGroup");
+    ASSERT_NO_FATAL_FAILURE(WriteRecordedBlocks(link, folder, 46));
+    link.DiscardLastGroup();
+    EXPECT_EQ(link.GetRecordCount(), 40);
+    link.DiscardLastGroup();
+    EXPECT_EQ(link.GetRecordCount(), 20);
     link.Close();
 }
 

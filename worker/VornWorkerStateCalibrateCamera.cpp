@@ -203,6 +203,7 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
     }
     m_dovanLink = std::make_unique<DovanCommunication>(m_channelName);
     m_dovanLink->SetClock(m_companionClock);
+    m_dovanLink->SetBackupPath(m_dovanBackupFile);
     // Dovan creates the channel as it starts: until then, try again.
     if (!m_dovanLink->Open(false, GetSettings().GetDiagnosticMode())) return 0;
     m_dovanLink->SetPoints(VectorArray(kCameraCheckLeds, 1.0));
@@ -461,12 +462,15 @@ void VornWorkerStateCalibrateCamera::DropPositionRest()
     // and that point goes even when the user confirmed since. Points none of
     // whose samples reached Dovan never began there: they go without a
     // delete. Every point joins the rest whole, so only the front one can
-    // lack samples, and it lacks them because they reached Dovan.
+    // lack samples, and it lacks them because they reached Dovan; a front
+    // point still whole never began, whether Dovan had yet to take the
+    // sample before it or a delete (one owed, or one that ran out and waits
+    // in the channel).
     const auto waiting = static_cast<int32_t>(m_positionRest.size() / kCameraCheckSamplesPerPosition);
+    const bool frontBegun = m_positionRest.size() % kCameraCheckSamplesPerPosition != 0;
     m_positionRest.clear();
     m_samplesHeld = false;
-    // Behind deletes Dovan has yet to take no sample went: no point began.
-    m_pendingPositions = std::max(m_pendingPositions - waiting, int32_t{m_deletesOwed > 0 ? 0 : 1});
+    m_pendingPositions = std::max(m_pendingPositions - waiting, int32_t{frontBegun ? 1 : 0});
 }
 
 void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)

@@ -127,6 +127,10 @@ public:
     // Dovan program unless set.
     std::string DovanResultsFile();
     void SetDovanResultsFile(std::string path) { m_dovanResultsFile = std::move(path); }
+    // Where the channel writes its record of the samples sent, in diagnostic
+    // mode: "../data/DovanDataBackup.m" beside the program unless set; taken
+    // when the channel next opens.
+    void SetDovanBackupFile(std::string path) { m_dovanBackupFile = std::move(path); }
 
 private:
     [[nodiscard]] int StepFailure();
@@ -164,6 +168,7 @@ private:
     std::string m_channelName;
     Clock m_companionClock;
     std::string m_dovanResultsFile;
+    std::string m_dovanBackupFile;
     int32_t m_launchStep = 0;
     std::string m_cameraSerialNumber;
     int32_t m_cameraIndex = -1;

@@ -5,21 +5,25 @@
 
 #include "worker/VornWorkerStateCalibrateCamera.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "archive/ZArchiveM.h"
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "math/FltMatrix.h"
 #include "reference/ZOstrelCommunication.h"
 #include "worker/testsupport/CalibrationWorker.h"
 #include "worker/testsupport/PlayedCompanion.h"
@@ -447,6 +451,92 @@ TEST_F(CalibrateCameraTest, APointBehindOwedDeletesGoesWithoutADelete)
     EXPECT_EQ(TakenCount(SharedMemoryCode::Delete), 2);
     EXPECT_EQ(state->GetPendingPositions(), 1);
 }
+
+// The first LED's x of each entry of the record that the channel wrote, in
+// diagnostic mode, as it closed.
+std::vector<double> RecordedSamples(const std::string& path)
+{
+    std::ifstream file(path);
+    ZArchiveM archive;
+    archive.SelectInputStream(&file);
+    FltMatrix origins;
+    FltMatrix points;
+    std::vector<double> samples;
+    if (archive.ReadObject("originTriggerData", &origins) != 0 || archive.ReadObject("xyzDataComp", &points) != 0) {
+        ADD_FAILURE() << "no record in " << path;
+        return samples;
+    }
+    for (int entry = 0; entry < points.GetRows() / 4; ++entry) samples.push_back(points(4 * entry, 0));
+    return samples;
+}
+
+struct StalledRetakeCase {
+    const char* name;
+    bool confirmedFirst;   // the bar's two ends (x 100, x 200) confirmed first
+    size_t takenOfEnd;     // samples of the end at x 300 Dovan takes before it stops
+    int retakes;           // bar ends taken again while Dovan is stopped (x 400, x 500)
+};
+
+void PrintTo(const StalledRetakeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class CalibrateCameraStalledRetakeTest : public CalibrateCameraTest,
+                                         public testing::WithParamInterface<StalledRetakeCase> {};
+
+// In diagnostic mode, Dovan stops once it took the end at x 300, or inside
+// it with the next sample written; the user deletes that end, takes the bar
+// end again (not at all, once or twice) while the delete waits for Dovan
+// (each is held back behind it and never begins in Dovan), and deletes
+// again. Dovan is owed one
+// delete, for the end at x 300, and takes exactly that one when it runs
+// again; the next bar end (x 700) is a point of its own. The record of what
+// was sent holds the ends the user kept, each whole: the confirmed ones and
+// the next one.
+TEST_P(CalibrateCameraStalledRetakeTest, DovanTakesTheDeletesOwedAndTheRecordKeepsTheEndsKept)
+{
+    const StalledRetakeCase& row = GetParam();
+    worker->GetSettings().SetDiagnosticMode(true);
+    state->SetDovanBackupFile(folder / "DovanDataBackup.m");
+    ASSERT_NO_FATAL_FAILURE(ConnectAerotip());
+    OpenSteppedCompanion(std::string("StalledRetake") + row.name);
+    std::vector<double> kept;
+    if (row.confirmedFirst) {
+        Cycles(30, 30, 100.0);
+        Cycles(30, 30, 200.0);
+        state->OnFeedbackMessage(2, "1");
+        kept = Joined(PointOf(100.0), PointOf(200.0));
+    }
+    stepped->PauseAfter(row.takenOfEnd);
+    Cycles(30, 30, 300.0);
+    state->OnFeedbackMessage(2, "11");
+    for (int retake = 0; retake < row.retakes; ++retake) Cycles(30, 30, 400.0 + 100.0 * retake);
+    state->OnFeedbackMessage(2, "11");
+    EXPECT_EQ(state->GetPendingPositions(), 0);
+    stepped->Resume();
+    ASSERT_EQ(state->CompanionStep(), 0);
+    Cycles(30, 30, 700.0);
+    ASSERT_EQ(state->CompanionStep(), 0);
+    EXPECT_EQ(state->GetPendingPositions(), 1);
+
+    EXPECT_EQ(TakenCount(SharedMemoryCode::Delete), 1);
+    // Stopped inside the end, Dovan took the sample written meanwhile late.
+    const std::vector<double> end = PointOf(300.0);
+    const std::vector<double> begun(end.begin(),
+                                    end.begin() + static_cast<std::ptrdiff_t>(std::min(row.takenOfEnd + 1, end.size())));
+    EXPECT_EQ(TakenSamples(), Joined(Joined(kept, begun), PointOf(700.0)));
+    state->CloseCompanion();
+    EXPECT_EQ(RecordedSamples(folder / "DovanDataBackup.m"), Joined(kept, PointOf(700.0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, CalibrateCameraStalledRetakeTest,
+    testing::Values(StalledRetakeCase{"RetakeOnce", false, 20, 1}, StalledRetakeCase{"RetakeTwice", false, 20, 2},
+                    StalledRetakeCase{"RetakeAfterAConfirmedPosition", true, 20, 1},
+                    StalledRetakeCase{"StallInsideABarEnd", true, 5, 0},
+                    StalledRetakeCase{"StallInsideABarEndAndRetake", true, 5, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A check that ends while Dovan still has a delete to take owes the next
 // Dovan nothing.
