@@ -355,6 +355,116 @@ TEST_F(CompanionProcessTest, OstrelTakesTenFramesOfAPosition)
     EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 }
 
+bool IsCalibrationFrame(const std::string& line)
+{
+    return line.rfind("took 0 ", 0) == 0 && PeerLoggedValue(line, "mark") == 1.0;
+}
+
+// The x of the calibration frames (mark 1) among the lines.
+std::vector<double> CalibrationFrameXs(std::vector<std::string>::const_iterator begin,
+                                       std::vector<std::string>::const_iterator end)
+{
+    std::vector<double> xs;
+    for (auto line = begin; line != end; ++line) {
+        if (IsCalibrationFrame(*line)) xs.push_back(PeerLoggedValue(*line, "x"));
+    }
+    return xs;
+}
+
+// A frame joins the position under way, or begins one when the last holds ten.
+void AddFrame(std::vector<std::vector<double>>& positions, double x)
+{
+    if (positions.empty() || positions.back().size() == 10) positions.emplace_back();
+    positions.back().push_back(x);
+}
+
+// Frames in positions of ten, oldest first; the last one may hold fewer.
+std::vector<std::vector<double>> InPositions(const std::vector<double>& xs)
+{
+    std::vector<std::vector<double>> positions;
+    for (const double x : xs) AddFrame(positions, x);
+    return positions;
+}
+
+// The positions Ostrel holds after the lines of its log: a delete ("took 1")
+// removes the last position, whole or not.
+std::vector<std::vector<double>> OstrelPositionsOfLog(const std::vector<std::string>& lines)
+{
+    std::vector<std::vector<double>> positions;
+    for (const std::string& line : lines) {
+        if (line == "took 1" && !positions.empty()) positions.pop_back();
+        if (IsCalibrationFrame(line)) AddFrame(positions, PeerLoggedValue(line, "x"));
+    }
+    return positions;
+}
+
+class CompanionStalledDeleteTest : public CompanionProcessTest, public testing::WithParamInterface<int> {};
+
+// Ostrel is stopped (as by SIGSTOP) after forty frames, four positions,
+// and the worker's send of the next frame runs out; the user presses the probe's delete
+// button once, twice or three times (the controller's feedback channel 2)
+// before Ostrel runs again. Continued, Ostrel takes exactly as many deletes
+// as were pressed, each before any later frame of a position: it holds the
+// positions before the ones the user deleted (the first delete took the
+// position under way), then the positions taken after.
+TEST_P(CompanionStalledDeleteTest, OstrelTakesEveryDeletePressedWhileItWasStopped)
+{
+    const int presses = GetParam();
+    UseChannel("OstrelStalledDeletes" + std::to_string(presses));
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateAerotip));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "ostrel", "--pause-after", "40"}));
+    ASSERT_TRUE(CycleUntilOpen("ostrel")) << ErrorCodeList();
+    clock.Advance(2000ms);   // the first life tick, after which the peer counts
+    ASSERT_TRUE(CycleUntilLogged("paused")) << ErrorCodeList();
+    ASSERT_TRUE(peer->WaitUntilStopped());
+    // The worker's next send of a frame runs out.
+    ASSERT_TRUE(CycleUntil([] { return RootCode() == VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND; }))
+        << ErrorCodeList();
+    // Each press is handled while Ostrel is stopped: the delete it does not
+    // take at once leaves its error in the worker's (this thread's) tree.
+    for (int press = 0; press < presses; ++press) {
+        GetThreadErrorHandler()->SetRootError(1, "before the press");
+        vornsim::ControllerServiceFaultStep step;
+        step.fault = vornsim::ControllerServiceFault::FeedbackMessage;
+        step.feedbackChannel = 2;
+        step.feedbackText = "11";
+        service->Script(step);
+        ASSERT_TRUE(CycleUntil(
+            [] { return RootCode() == VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS; }))
+            << ErrorCodeList();
+    }
+    peer->Continue();
+    // The deletes go at the worker's next steps, without a life tick.
+    ASSERT_TRUE(CycleUntil([&] {
+        return PeerTookCount(peer->Lines(), SharedMemoryCode::Delete) >= static_cast<size_t>(presses);
+    })) << ErrorCodeList();
+    clock.Advance(2000ms);   // the next life tick lets the frames go again
+    const auto afterDeletes = [&] {
+        const std::vector<std::string> lines = peer->Lines();
+        const auto last = std::find(lines.rbegin(), lines.rend(), "took 1");
+        return last == lines.rend() ? 0u : CalibrationFrameXs(last.base(), lines.end()).size();
+    };
+    ASSERT_TRUE(CycleUntil([&] { return afterDeletes() >= 10; })) << ErrorCodeList();
+
+    const std::vector<std::string> lines = peer->Lines();
+    EXPECT_EQ(PeerTookCount(lines, SharedMemoryCode::Delete), static_cast<size_t>(presses));
+    const auto firstDelete = std::find(lines.begin(), lines.end(), "took 1");
+    const auto lastDelete = std::find(lines.rbegin(), lines.rend(), "took 1").base();
+    ASSERT_NE(firstDelete, lines.end());
+    EXPECT_TRUE(CalibrationFrameXs(firstDelete, lastDelete).empty());
+    std::vector<std::vector<double>> kept = InPositions(CalibrationFrameXs(lines.begin(), firstDelete));
+    ASSERT_GT(kept.size(), static_cast<size_t>(presses));
+    kept.resize(kept.size() - static_cast<size_t>(presses));
+    for (const std::vector<double>& later : InPositions(CalibrationFrameXs(lastDelete, lines.end()))) {
+        kept.push_back(later);
+    }
+    EXPECT_EQ(OstrelPositionsOfLog(lines), kept) << testing::PrintToString(lines);
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, CompanionStalledDeleteTest, testing::Values(1, 2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Presses"; });
+
 struct CompanionEndCase {
     const char* name;
     int command;

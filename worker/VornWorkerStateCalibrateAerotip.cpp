@@ -25,6 +25,7 @@
 #include "worker/VornWorker.h"
 #include "core/DebugOutput.h"
 #include "worker/internal/CalibrationSupport.h"
+#include "worker/internal/OwedDeletes.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -214,6 +215,7 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
     m_cycleCount = 0;
     m_frames.clear();
     m_positionRest.clear();
+    m_deletesOwed = 0;
     m_liveFrameTimer = Worker()->GetClock().Now();
     m_lifeTickTimer = Worker()->GetClock().Now();
     m_linkActive = true;
@@ -236,6 +238,9 @@ void VornWorkerStateCalibrateAerotip::CompanionStep()
     // Ostrel's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
     if (TakeComplete()) return;
+    // The user's deletes go as soon as Ostrel takes them, whether frames go
+    // or wait.
+    if (m_deletesOwed > 0) BestEffort(SendDeletesOwed());
     if (clock.ElapsedMs(m_lifeTickTimer) < kAerotipLifeTickMs) return;
     if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) == 0) {
         m_lifeTickTimer = clock.Now();
@@ -300,6 +305,34 @@ void VornWorkerStateCalibrateAerotip::SendToOstrel(int code, int errorCode)
     SendToCompanion(*m_ostrelLink, code, errorCode, static_cast<VornWorkerState*>(this));
 }
 
+void VornWorkerStateCalibrateAerotip::DeletePosition()
+{
+    // Ostrel drops the position under way: its rest goes nowhere. A position
+    // held whole never began in Ostrel (its first frame was refused, as
+    // behind a delete Ostrel has yet to take): it goes without a delete.
+    const bool begun = m_positionRest.size() < static_cast<size_t>(kAerotipFramesPerPosition);
+    m_positionRest.clear();
+    if (!begun) return;
+    // Ostrel is owed the delete until it takes it, and takes it before any
+    // later frame of a position.
+    ++m_deletesOwed;
+    if (SendOwedDeletes(*m_ostrelLink, m_deletesOwed) != 0) LogDeleteNotTaken();
+}
+
+int VornWorkerStateCalibrateAerotip::SendDeletesOwed()
+{
+    const int sent = SendOwedDeletes(*m_ostrelLink, m_deletesOwed);
+    // One that waits for Ostrel to take the one before is no new failure.
+    if (sent != 0 && sent != ZSharedMemoryCommunication::kSendRefused) LogDeleteNotTaken();
+    return sent;
+}
+
+void VornWorkerStateCalibrateAerotip::LogDeleteNotTaken()
+{
+    VornWorkerState* self = this;
+    LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS, self), self);
+}
+
 void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const std::string& message)
 {
     VornWorkerState* self = this;
@@ -310,9 +343,7 @@ void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const 
         if (IsConfirmButton(value)) {
             SendToOstrel(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_CONFIRM);
         } else if (IsDeleteButton(value)) {
-            // Ostrel drops the position under way: its rest goes nowhere.
-            m_positionRest.clear();
-            SendToOstrel(SharedMemoryCode::Delete, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS);
+            DeletePosition();
         }
         return;
     }
@@ -379,6 +410,13 @@ void VornWorkerStateCalibrateAerotip::SendBurst()
 
 void VornWorkerStateCalibrateAerotip::SendPositionRest()
 {
+    // The user's deletes go first: they concern positions Ostrel began
+    // before these frames. Until they are sent, the frames wait as behind a
+    // frame Ostrel did not take.
+    if (SendDeletesOwed() != 0) {
+        m_linkActive = false;
+        return;
+    }
     m_ostrelLink->SetGroupFlag(kAerotipCalibrationFrame);
     while (!m_positionRest.empty()) {
         m_ostrelLink->SetPoints(m_positionRest.front());

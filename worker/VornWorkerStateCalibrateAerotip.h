@@ -16,7 +16,11 @@
 // command side (command id 0), the companion is told to abort (it finds the
 // abort when it runs again, should it only have paused) and the worker
 // returns to IDLE. A frame it does not acknowledge holds the frames back
-// until it answers a life tick again.
+// until it answers a life tick again. The user's delete takes the position
+// back at once, whether Ostrel takes the delete or not: each delete Ostrel
+// is owed goes, one at a time, as soon as it takes one, before any later
+// frame of a position, so that each removes exactly one of the positions
+// the user deleted.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes in
 // substates 2 to 4 and 100 are public so that a test can play Ostrel on a
@@ -124,9 +128,16 @@ private:
     bool TakeComplete();
     void OnCalibrationFrame(const std::vector<ZValue*>& values);
     void SendBurst();
-    // Sends what is left of the position under way; one that Ostrel does
-    // not acknowledge holds the frames.
+    // Sends the deletes owed, then what is left of the position under way;
+    // a delete or a frame that Ostrel does not take holds the frames.
     void SendPositionRest();
+    // The user's delete: the position under way goes, and Ostrel is owed a
+    // delete when the position began there.
+    void DeletePosition();
+    // Sends the deletes owed: 0 when none is left, else the result of the
+    // send that stopped; a delete not acknowledged in time is logged.
+    [[nodiscard]] int SendDeletesOwed();
+    void LogDeleteNotTaken();
     void OnLiveFrame(const std::vector<ZValue*>& values);
     // The active camera's block of a live cycle; false when the camera
     // set-up has no available camera or the active one is not among them.
@@ -145,5 +156,8 @@ private:
     // The frames of a position whose sending Ostrel stopped acknowledging,
     // oldest first; they go before any other frame once it answers again.
     std::deque<VectorArray> m_positionRest;
+    // Deletes of positions the user deleted, not yet sent to Ostrel; while
+    // there are any, no frame of a position goes.
+    int32_t m_deletesOwed = 0;
     bool m_linkActive = false;
 };

@@ -5,8 +5,10 @@
 
 #include "worker/VornWorkerStateCalibrateAerotip.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <ostream>
 #include <memory>
@@ -284,6 +286,121 @@ INSTANTIATE_TEST_SUITE_P(
                               WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
                                                "position 54", "delete", "tick", "live 4"})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The positions Ostrel holds after what it took, each as its frames' first
+// x: a calibration frame joins the position under way, or begins one when
+// the last holds ten; a delete removes the last position, whole or not.
+std::vector<std::vector<double>> OstrelPositions(const std::vector<TakenBlock>& taken)
+{
+    std::vector<std::vector<double>> positions;
+    for (const TakenBlock& block : taken) {
+        if (block.code == SharedMemoryCode::Delete && !positions.empty()) positions.pop_back();
+        if (block.code != SharedMemoryCode::NewData || block.mark != 1.0) continue;
+        if (positions.empty() || positions.back().size() == 10) positions.emplace_back();
+        positions.back().push_back(block.firstX);
+    }
+    return positions;
+}
+
+// What the user does: 'd' presses a delete button, 'p' takes a position
+// (fifteen valid cycles; its frames' first x count up from the next of 40,
+// 50, 60, ...).
+struct StalledDeleteCase {
+    const char* name;
+    const char* whileStalled;    // after Ostrel took the positions at 10, 20 and 30
+    const char* beforeNextStep;  // once Ostrel runs again, before the worker's next step
+    int deletesTaken;
+    std::vector<double> kept;    // the positions Ostrel holds in the end, by first x
+    friend void PrintTo(const StalledDeleteCase& stalled, std::ostream* out) { *out << stalled.name; }
+};
+
+class CalibrateAerotipStalledDeleteTest : public CalibrateAerotipTest,
+                                          public testing::WithParamInterface<StalledDeleteCase> {
+protected:
+    void TakePosition(double first)
+    {
+        for (int k = 0; k < 15; ++k) Cycle(2, first + k, 0);
+    }
+    void Act(const char* actions)
+    {
+        for (const char* action = actions; *action != '\0'; ++action) {
+            if (*action == 'd') {
+                state->OnFeedbackMessage(2, "11");
+            } else {
+                TakePosition(next);
+                next += 10.0;
+            }
+        }
+    }
+    std::ptrdiff_t DeletesTaken() const
+    {
+        const std::vector<TakenBlock>& taken = stepped->Taken();
+        return std::count_if(taken.begin(), taken.end(),
+                             [](const TakenBlock& block) { return block.code == SharedMemoryCode::Delete; });
+    }
+    double next = 40.0;
+};
+
+// Ostrel holds three positions and stops (a stopped process, a debugger)
+// while the user deletes, and perhaps takes a position; it runs again, the
+// worker steps on, a life tick passes and the user takes the position at
+// 90. Ostrel takes each delete of a position it began, one at a time,
+// before any later frame of a position: it ends with the positions the
+// user kept, and the one at 90 last.
+TEST_P(CalibrateAerotipStalledDeleteTest, OstrelKeepsThePositionsTheUserKept)
+{
+    OpenSteppedCompanion(GetParam().name);
+    for (const double first : {10.0, 20.0, 30.0}) TakePosition(first);
+    ASSERT_EQ(OstrelPositions(stepped->Taken()).size(), 3u);
+    stepped->Pause();
+    Act(GetParam().whileStalled);
+    stepped->Resume();
+    Act(GetParam().beforeNextStep);
+    state->CompanionStep();
+    EXPECT_EQ(DeletesTaken(), GetParam().deletesTaken);   // all of them, at the first step
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    TakePosition(90.0);
+
+    std::vector<std::vector<double>> kept;
+    for (const double first : GetParam().kept) {
+        kept.emplace_back();
+        for (int k = 0; k < 10; ++k) kept.back().push_back(first + k);
+    }
+    EXPECT_EQ(OstrelPositions(stepped->Taken()), kept) << testing::PrintToString(Described(stepped->Taken()));
+    EXPECT_EQ(DeletesTaken(), GetParam().deletesTaken);
+    EXPECT_TRUE(state->IsCompanionActive());
+    EXPECT_TRUE(TakeResultCodes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CalibrateAerotipStalledDeleteTest,
+    testing::Values(StalledDeleteCase{"OneDelete", "d", "", 1, {10, 20, 90}},
+                    StalledDeleteCase{"TwoDeletes", "dd", "", 2, {10, 90}},
+                    StalledDeleteCase{"ThreeDeletes", "ddd", "", 3, {90}},
+                    // The position waits whole behind the delete Ostrel has
+                    // yet to take, and goes once the deletes went.
+                    StalledDeleteCase{"TwoDeletesAndAPosition", "ddp", "", 2, {10, 40, 90}},
+                    // That position never reached Ostrel: its delete owes
+                    // Ostrel nothing.
+                    StalledDeleteCase{"ADeleteOfAPositionThatWaitsWhole", "dpd", "", 1, {10, 20, 90}},
+                    StalledDeleteCase{"ThreeDeletesAndAPositionBeforeTheNextStep", "ddd", "p", 3, {40, 90}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A calibration that ends while Ostrel still has deletes to take owes the
+// next Ostrel nothing.
+TEST_F(CalibrateAerotipTest, ANewCalibrationOwesNoDeleteOfTheLastOne)
+{
+    OpenSteppedCompanion("OwedFirstRun");
+    for (int k = 0; k < 15; ++k) Cycle(2, 10.0 + k, 0);
+    stepped->Pause();
+    state->OnFeedbackMessage(2, "11");
+    state->OnFeedbackMessage(2, "11");
+    state->CloseCompanion();
+    OpenSteppedCompanion("OwedSecondRun");
+    state->CompanionStep();
+    EXPECT_TRUE(stepped->Taken().empty()) << testing::PrintToString(Described(stepped->Taken()));
+}
 
 // Ostrel stops acknowledging (it died, hangs, or is paused when the life
 // tick is due): the tick finds it gone, the calibration ends with its error
