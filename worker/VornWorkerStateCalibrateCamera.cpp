@@ -25,6 +25,7 @@
 #include "worker/VornWorker.h"
 #include "core/DebugOutput.h"
 #include "worker/internal/CalibrationSupport.h"
+#include "worker/internal/OwedDeletes.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -278,22 +279,7 @@ void VornWorkerStateCalibrateCamera::DeletePendingPositions()
     // gathered while Dovan still has deletes to take.
     m_deletesOwed += m_pendingPositions;
     m_pendingPositions = 0;
-    if (SendOwedDeletes() != 0) LogDeleteNotTaken();
-}
-
-int VornWorkerStateCalibrateCamera::SendOwedDeletes()
-{
-    while (m_deletesOwed > 0) {
-        const int sent = m_dovanLink->Send(SharedMemoryCode::Delete);
-        // Refused, it was not signalled: Dovan has not yet taken the delete
-        // before it, and the two would reach it as one.
-        if (sent == ZSharedMemoryCommunication::kSendRefused) return sent;
-        // Not acknowledged in time, it stays signalled: Dovan takes it when it
-        // runs again, and nothing passes it.
-        --m_deletesOwed;
-        if (sent != 0) return sent;
-    }
-    return 0;
+    if (SendOwedDeletes(*m_dovanLink, m_deletesOwed) != 0) LogDeleteNotTaken();
 }
 
 void VornWorkerStateCalibrateCamera::LogDeleteNotTaken()
@@ -421,7 +407,7 @@ void VornWorkerStateCalibrateCamera::SendPositionRest()
     // The user's deletes go first: they concern the points Dovan began
     // before these. One that waits for Dovan to take the one before is no
     // new failure.
-    if (const int sent = SendOwedDeletes(); sent != 0) {
+    if (const int sent = SendOwedDeletes(*m_dovanLink, m_deletesOwed); sent != 0) {
         if (sent != ZSharedMemoryCommunication::kSendRefused) LogDeleteNotTaken();
         m_samplesHeld = !m_positionRest.empty();
         return;

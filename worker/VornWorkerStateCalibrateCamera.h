@@ -153,10 +153,6 @@ private:
     void SendToDovan(int code, int errorCode);
     // The user's delete: the pending positions become deletes owed to Dovan.
     void DeletePendingPositions();
-    // Sends the deletes owed, one at a time: 0 when none is left, else the
-    // result of the send that stopped (a delete Dovan did not acknowledge in
-    // time stays signalled and counts as sent; a refused one stays owed).
-    [[nodiscard]] int SendOwedDeletes();
     void LogDeleteNotTaken();
     void ClearSamples();
 
