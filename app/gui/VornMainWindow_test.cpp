@@ -43,6 +43,7 @@
 #include "app/gui/testsupport/UserInput.h"
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/PendingErrorMessageQueue.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornGuiController.h"
@@ -439,6 +440,25 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
     }
     toolbar->Tick();
+    EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+}
+
+// The queue was full: the box shows the oldest text and how many came
+// after it that were dropped.
+TEST_F(WindowTest, ToolbarTellsHowManyErrorsAFullQueueDropped)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    Boundary().PushPendingErrorMessage("An error occurred while trying to receive data from 127.0.0.1 at 6123");
+    for (size_t i = 0; i < PendingErrorMessageQueue::kCapacity + 1; ++i) {
+        Boundary().PushPendingErrorMessage("Script error: failed to write to TCP/IP socket.");
+    }
+    toolbar->Tick();
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(),
+              "An error occurred while trying to receive data from 127.0.0.1 at 6123\r\n\r\n(2 later error messages "
+              "were dropped: they came faster than they could be shown.)");
+    QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);
     EXPECT_EQ(toolbar->ErrorBox(), nullptr);
 }
 
