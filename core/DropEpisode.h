@@ -37,5 +37,7 @@ private:
 // full code.
 void ReportDropStart(int fullCode, const void* queue);
 // Logs the end of an episode with the number dropped; nothing for 0. what
-// names the entries ("error texts").
+// names the entries ("error texts"), order which of them a full queue drops
+// ("the oldest first", the default, or "the newest first").
 void ReportDropEnd(int fullCode, const char* what, size_t dropped);
+void ReportDropEnd(int fullCode, const char* what, const char* order, size_t dropped);

@@ -43,6 +43,7 @@
 #include "app/gui/testsupport/UserInput.h"
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/PendingErrorMessageQueue.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornGuiController.h"
@@ -51,6 +52,9 @@
 #include "app_data/VornAppFileLocations.h"
 #include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
+#include "command/protocol/ProtocolEngine.h"
+#include "command/protocol/testsupport/LoopbackHost.h"
+#include "core/Status.h"
 #include "core/ZVersionInfo.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
@@ -439,6 +443,97 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
     }
     toolbar->Tick();
+    EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+}
+
+// The output protocol in TCP client mode sends on every cycle of 10 ms; its
+// host program ends. Every later send fails, and the one box the user
+// closes is the last: the toolbar is theirs again.
+TEST_F(WindowTest, AHostThatWentAwayLeavesTheToolbarFreeAfterOneBox)
+{
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    m_app->GetGuiDocument().SetReportedState(1);
+    auto toolbar = MakeToolbar();
+    toolbar->UpdateDialog();
+    toolbar->show();
+
+    TempFolder protocolFolder;
+    std::filesystem::create_directories(protocolFolder / "data");
+    std::filesystem::create_directories(protocolFolder / "script");
+    WriteWholeFile(protocolFolder / "script/host.script", "time(10) send(\"x\"); echo(\"tick\"); end");
+    LoopbackSocket listener;
+    const int port = listener.Bind(true);
+    ASSERT_NE(port, 0);
+    ProtocolSharedState shared;
+    ProtocolEngineOptions options;
+    options.clock = m_clock.Clock();
+    options.shared = &shared;
+    options.folders = ScriptFolders{protocolFolder / "data", protocolFolder / "script"};
+    VornThreadInterface hub;
+    ProtocolThreadParameters parameters;
+    parameters.SetScriptFile(protocolFolder / "script/host.script");
+    parameters.SetLogFile(protocolFolder / "data/log.log");
+    parameters.SetThreadInterface(&hub);
+    parameters.ScriptSettings.SetConnectionType(0);
+    parameters.ScriptSettings.SetQuenloCmdPort(50000);
+    parameters.ScriptSettings.SetConnectionPort(port);
+    parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+    int ticks = 0;
+    parameters.SetDebugOutputCallback([&ticks](const std::string&) { ++ticks; });
+    parameters.RunState = kProtocolRun;
+    // The protocol's texts go to the toolbar's queue, as the application hands them on.
+    ScopedScriptMessageSink sink([this](const std::string& text) { Boundary().PushPendingErrorMessage(text); });
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    LoopbackSocket host = listener.Accept();
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return engine.GetConnection().IsConnected(); }));
+    const auto cycle = [&] {
+        m_clock.Advance(milliseconds(10));
+        BestEffort(engine.RunOnce());
+        toolbar->Tick();
+    };
+    cycle();
+    ASSERT_EQ(host.ReceiveAtLeast(1), "x");
+    host.Close();   // the host program ends
+
+    ASSERT_TRUE(StepUntil(cycle, [&] { return toolbar->ErrorBox() != nullptr; }));
+    QMessageBox* box = toolbar->ErrorBox();
+    EXPECT_EQ(box->text(), "Script error: failed to write to TCP/IP socket.");
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClick(box, Qt::Key_Return);   // the user's OK
+    ASSERT_EQ(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
+
+    const int ticked = ticks;
+    for (int i = 0; i < 200; ++i) {
+        cycle();
+        ASSERT_EQ(toolbar->ErrorBox(), nullptr) << "another box after " << i + 1 << " cycles";
+    }
+    EXPECT_EQ(ticks, ticked + 200);   // every cycle sent and failed
+    m_clock.Advance(milliseconds(600));
+    ClickButton(*toolbar->Button(1110));
+    EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_START});
+    engine.Shutdown();
+}
+
+// The queue was full: the box shows the oldest text and how many came
+// after it that were dropped.
+TEST_F(WindowTest, ToolbarTellsHowManyErrorsAFullQueueDropped)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    Boundary().PushPendingErrorMessage("An error occurred while trying to receive data from 127.0.0.1 at 6123");
+    for (size_t i = 0; i < PendingErrorMessageQueue::kCapacity + 1; ++i) {
+        Boundary().PushPendingErrorMessage("Script error: failed to write to TCP/IP socket.");
+    }
+    toolbar->Tick();
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(),
+              "An error occurred while trying to receive data from 127.0.0.1 at 6123\r\n\r\n(2 later error messages "
+              "were dropped: they came faster than they could be shown.)");
+    QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);
     EXPECT_EQ(toolbar->ErrorBox(), nullptr);
 }
 

@@ -5,13 +5,14 @@
 namespace {
 
 constexpr const char* kPendingErrorTextsName = "error texts";
+constexpr const char* kDropOrder = "the newest first";
 
-// The note that tells the user, under the next text shown, how many older
-// texts never reached the window.
+// The note that tells the user, under the next text shown, how many texts
+// that came after it never reached the window.
 std::string DroppedTextsNote(size_t dropped)
 {
     return "\r\n\r\n(" + std::to_string(dropped) +
-           (dropped == 1 ? " older error message was" : " older error messages were") +
+           (dropped == 1 ? " later error message was" : " later error messages were") +
            " dropped: they came faster than they could be shown.)";
 }
 
@@ -19,7 +20,7 @@ std::string DroppedTextsNote(size_t dropped)
 
 PendingErrorMessageQueue::~PendingErrorMessageQueue()
 {
-    ReportDropEnd(m_fullCode, kPendingErrorTextsName, m_drops.End());
+    ReportDropEnd(m_fullCode, kPendingErrorTextsName, kDropOrder, m_drops.End());
 }
 
 void PendingErrorMessageQueue::PushBack(const std::string& text)
@@ -30,12 +31,14 @@ void PendingErrorMessageQueue::PushBack(const std::string& text)
     {
         ZScopedLock lock(m_section);
         if (m_texts.size() >= kCapacity) {
-            m_texts.pop_front();
+            // The waiting texts stay: the oldest name the cause of a spell
+            // of failures, and those that come after them mostly repeat it.
             ++m_dropped;
             ++m_droppedUntold;
             firstDrop = m_drops.NoteDrop();
+        } else {
+            m_texts.push_back(std::move(copy));
         }
-        m_texts.push_back(std::move(copy));
     }
     if (firstDrop) ReportDropStart(m_fullCode, this);
 }
@@ -66,7 +69,7 @@ bool PendingErrorMessageQueue::PopFront()
         m_texts.pop_front();
         dropped = EndDropsIfEmpty();
     }
-    ReportDropEnd(m_fullCode, kPendingErrorTextsName, dropped);
+    ReportDropEnd(m_fullCode, kPendingErrorTextsName, kDropOrder, dropped);
     return true;
 }
 
@@ -83,7 +86,7 @@ bool PendingErrorMessageQueue::TakeFront(std::string& out)
         dropped = EndDropsIfEmpty();
     }
     if (untold > 0) out += DroppedTextsNote(untold);
-    ReportDropEnd(m_fullCode, kPendingErrorTextsName, dropped);
+    ReportDropEnd(m_fullCode, kPendingErrorTextsName, kDropOrder, dropped);
     return true;
 }
 

@@ -8,10 +8,11 @@
 // side converts them. The queue is bounded: it holds at most kCapacity (256)
 // texts, so that a source failing on every cycle while the window is stalled
 // (a modal dialog, a hung display) cannot make it grow without end. Beyond
-// that the oldest text goes; the user learns of it from the next text taken,
-// which ends with the number of texts dropped before it, and the log holds
-// each episode of drops once at its start and once, with the number, when
-// the window has taken every text (DropEpisode).
+// that a new text is dropped and the texts waiting stay, for the oldest name
+// the cause; the user learns of the drops from the next text taken, which
+// ends with the number of texts dropped since the last take, and the log
+// holds each episode of drops once at its start and once, with the number,
+// when the window has taken every text (DropEpisode).
 //
 //   boundary.GetPendingErrorMessages()->PushBack(text);   // any thread
 //   std::string text;
@@ -35,7 +36,7 @@ public:
     PendingErrorMessageQueue& operator=(const PendingErrorMessageQueue&) = delete;
 
     // Appends a copy of the text (a buffer of its own, shared with no other
-    // thread's string); on a full queue the oldest text goes first.
+    // thread's string); on a full queue the text is dropped and counted.
     void PushBack(const std::string& text);
     int GetCount() const;
     // A copy of the oldest text; empty when the queue is empty.

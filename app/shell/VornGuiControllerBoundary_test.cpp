@@ -219,12 +219,19 @@ TEST(PendingErrorMessageQueue, ReadsAndRemovesInOrder)
     EXPECT_FALSE(queue.TakeFront(text));
 }
 
-TEST(PendingErrorMessageQueue, AFullQueueDropsItsOldestText)
+// The first texts of a spell of failures name its cause; those that come
+// after a full queue mostly repeat it.
+TEST(PendingErrorMessageQueue, AFullQueueKeepsTheTextsWaitingAndDropsNewOnes)
 {
     PendingErrorMessageQueue queue;
     for (size_t i = 0; i <= PendingErrorMessageQueue::kCapacity; ++i) queue.PushBack(std::to_string(i));
-    EXPECT_EQ(queue.GetFront(), "1");
+    EXPECT_EQ(queue.GetCount(), 256);
+    EXPECT_EQ(queue.GetFront(), "0");
     EXPECT_EQ(queue.GetDroppedCount(), 1u);
+    std::string text;
+    while (queue.TakeFront(text)) {
+    }
+    EXPECT_EQ(text, "255");
 }
 
 // The debug lines of a drop episode's end, kept for the test that checks them.
@@ -239,7 +246,7 @@ void KeepQueueDropLine(const std::string& line)
     QueueDropLines().push_back(line);
 }
 
-// A stalled window lets the oldest texts go; the next text taken says how
+// A stalled window lets the newest texts go; the next text taken says how
 // many, and the log tells each episode's number once, when the window has
 // taken every text.
 TEST(PendingErrorMessageQueue, TellsTheUserAndTheLogHowManyTextsWereDropped)
@@ -255,7 +262,8 @@ TEST(PendingErrorMessageQueue, TellsTheUserAndTheLogHowManyTextsWereDropped)
         std::string text;
         ASSERT_TRUE(queue.TakeFront(text));
         shown.push_back(text);
-        // Two more go while the window shows the first: told with the next text.
+        // One finds room while the window shows the first, two more go:
+        // told with the next text.
         for (size_t i = 0; i < 3; ++i) queue.PushBack("late " + std::to_string(i));
         while (queue.TakeFront(text)) shown.push_back(text);
         // A new episode, ended by nobody: logged when the queue goes.
@@ -263,16 +271,17 @@ TEST(PendingErrorMessageQueue, TellsTheUserAndTheLogHowManyTextsWereDropped)
     }
     SetDebugOutput(previous);
     ASSERT_EQ(shown.size(), PendingErrorMessageQueue::kCapacity + 1);
-    EXPECT_EQ(shown[0], "error 3\r\n\r\n(3 older error messages were dropped: they came faster than they could be "
+    EXPECT_EQ(shown[0], "error 0\r\n\r\n(3 later error messages were dropped: they came faster than they could be "
                         "shown.)");
-    EXPECT_EQ(shown[1], "error 6\r\n\r\n(2 older error messages were dropped: they came faster than they could be "
+    EXPECT_EQ(shown[1], "error 1\r\n\r\n(2 later error messages were dropped: they came faster than they could be "
                         "shown.)");
-    EXPECT_EQ(shown[2], "error 7");
-    EXPECT_EQ(shown.back(), "late 2");
+    EXPECT_EQ(shown[2], "error 2");
+    EXPECT_EQ(shown[255], "error 255");
+    EXPECT_EQ(shown.back(), "late 0");
     EXPECT_EQ(QueueDropLines(),
               (std::vector<std::string>{
-                  "Queue full (159010): error texts dropped, the oldest first, before the reader caught up: 5\n",
-                  "Queue full (159010): error texts dropped, the oldest first, before the reader caught up: 1\n"}));
+                  "Queue full (159010): error texts dropped, the newest first, before the reader caught up: 5\n",
+                  "Queue full (159010): error texts dropped, the newest first, before the reader caught up: 1\n"}));
 }
 
 TEST(ChannelDataQueue, LogsEachDropEpisodeOnceWithItsNumber)

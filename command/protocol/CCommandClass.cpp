@@ -264,14 +264,25 @@ CSendCommandClass::CSendCommandClass(ScriptRuntime& runtime, std::string eventNa
 {
 }
 
+namespace {
+
+// Tells the failed send unless an earlier one of the same spell was told.
+void TellFailedSend(ScriptRuntime& runtime, const char* text)
+{
+    if (!std::exchange(runtime.sendFailureTold, true)) PushScriptMessage(text);
+}
+
+}  // namespace
+
 bool CSendCommandClass::Output(const std::string& text)
 {
     if (text.empty()) return true;
     ScriptHostPort* port = m_runtime.shared->serialPort;
     if (port == nullptr || !port->Write(text)) {
-        PushScriptMessage(script_texts::kSerialWriteFailed);
+        TellFailedSend(m_runtime, script_texts::kSerialWriteFailed);
         return false;
     }
+    m_runtime.sendFailureTold = false;
     return true;
 }
 
@@ -286,11 +297,13 @@ bool CIPSendCommandClass::Output(const std::string& text)
     if (text.empty()) return true;
     ScriptHostPort* connection = m_runtime.shared->tcpConnection;
     if (connection == nullptr || !connection->IsConnected()) {
-        PushScriptMessage(script_texts::kTcpWriteFailed);
+        TellFailedSend(m_runtime, script_texts::kTcpWriteFailed);
         return false;
     }
-    // As before, what the connection does with the bytes is its own affair.
+    // What the connection does with the bytes is its own affair; it tells
+    // a refusal itself.
     BestEffort(connection->Write(text));
+    m_runtime.sendFailureTold = false;
     return true;
 }
 

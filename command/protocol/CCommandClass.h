@@ -100,6 +100,12 @@ private:
     bool m_prepared = false;
 };
 
+// The send commands give the script false when the host cannot take the
+// text (the serial line failed, no TCP host is connected). Only the first
+// failed send of a spell is told to the user; the spell lasts, across every
+// send command of the script, until a send goes out again or the protocol
+// starts anew (ScriptRuntime::sendFailureTold).
+
 // "send" over the serial port.
 class CSendCommandClass : public ScriptOutputCommand {
 public:

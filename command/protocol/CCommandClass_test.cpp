@@ -97,7 +97,10 @@ TEST(OutputCommand, WritesDecimalPointsWhateverTheLocale)
     EXPECT_EQ(harness.serial.m_written, std::vector<std::string>{"2.25;1e-05"});
 }
 
-TEST(OutputCommand, SendReportsEveryFailedWrite)
+// A host that went away fails every send of every cycle: the user is told
+// once per spell, and again after a send went out in between. Each failed
+// send still gives the script false.
+TEST(OutputCommand, SendTellsTheFirstFailedWriteOfASpell)
 {
     const struct {
         const char* name;
@@ -111,19 +114,26 @@ TEST(OutputCommand, SendReportsEveryFailedWrite)
         SCOPED_TRACE(failure.name);
         ScriptHarness harness;
         harness.shared.tcpMode = failure.tcpMode;
-        harness.serial.m_writable = false;
-        harness.tcp.m_connected = false;
-        ASSERT_EQ(harness.Parse("idle send(\"x\"); end"), 0);
+        ASSERT_EQ(harness.Parse("idle send(\"x\"); send(\"y\"); end"), 0);
         harness.Initialise();
+        CCommandClass& firstSend = *harness.events[0]->GetCommands()[0];
+        const auto setHostThere = [&harness](bool there) {
+            harness.serial.m_writable = there;
+            harness.tcp.m_connected = there;
+        };
+        setHostThere(false);
+        for (int cycle = 0; cycle < 3; ++cycle) harness.RunCycle();
+        EXPECT_FALSE(firstSend.Execute());
+        EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{failure.message});
+        setHostThere(true);
+        EXPECT_TRUE(firstSend.Execute());
+        harness.RunCycle();
+        EXPECT_EQ((failure.tcpMode != 0 ? harness.tcp : harness.serial).m_written,
+                  (std::vector<std::string>{"x", "x", "y"}));
+        setHostThere(false);
         harness.RunCycle();
         harness.RunCycle();
         EXPECT_EQ(harness.messages.Messages(), (std::vector<std::string>{failure.message, failure.message}));
-        harness.tcp.m_connected = true;
-        harness.serial.m_writable = true;
-        harness.messages.Clear();
-        harness.RunCycle();
-        EXPECT_TRUE(harness.messages.Messages().empty());
-        EXPECT_EQ((failure.tcpMode != 0 ? harness.tcp : harness.serial).m_written, std::vector<std::string>{"x"});
     }
 }
 

@@ -189,7 +189,15 @@ int CIPConnection::Raise(int code, const std::string& text)
 
 int CIPConnection::OnError(int code, const std::string& text)
 {
-    if (m_mode == kModeServing) DropHost();
+    if (m_mode == kModeServing) {
+        DropHost();
+    } else if (m_mode == kModeClient && code != kSocketWouldBlock) {
+        // A client's connection that failed (the host reset it) is over: the
+        // error is told once, and the sends that follow find no host instead
+        // of failing on the dead socket one by one. The client does not
+        // connect again by itself.
+        Close();
+    }
     if (m_notifications.size() > kNotifyError) {
         m_lastErrorText = text.empty() ? std::string(GetSocketErrorDescription(code)) : text;
         if (m_notifications[kNotifyError] != 0) Post(kNotifyError);
@@ -321,6 +329,7 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
         const ssize_t count = ::send(m_socket, bytes + sent, length - sent, MSG_NOSIGNAL);
         if (count >= 0) {
             sent += static_cast<size_t>(count);
+            m_refusalTold = false;   // bytes went out: a spell of refusals is over
             continue;
         }
         if (errno == EINTR) continue;
@@ -344,6 +353,12 @@ void CIPConnection::QueueFreshBytes(std::string bytes)
 {
     if (m_sendQueue.size() >= kMaxSendQueue) {
         t_lastSocketError = kSocketWouldBlock;
+        // A client's host that stays connected and reads nothing has every
+        // later send refused, one per script cycle: the first refusal of the
+        // spell is told, the rest are refused without a word. (A server drops
+        // the host at the first, and the next host gets bytes before any
+        // refusal.)
+        if (std::exchange(m_refusalTold, true)) return;
         BestEffort(OnError(kSocketWouldBlock, {}));
         return;
     }

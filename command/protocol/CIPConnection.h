@@ -28,6 +28,9 @@
 // codes are those the connection has always reported (10035 would block,
 // 10061 refused ...), whatever the system's own numbers are.
 //
+// A client whose connection fails (a connect, a receive or a send; not a
+// refusal) closes it, as it does when the host closes its side.
+//
 // A server whose host goes away listens again on the same socket: a host
 // waiting in the backlog is accepted next. Packets still waiting in the send
 // queue go to the next host whole; the unsent rest of a packet the old host
@@ -114,6 +117,8 @@ public:
     // otherwise the bytes join the queue behind what waits (refused with
     // 10035 once kMaxSendQueue packets wait while connected); while listening
     // they wait there for a host. length -1: up to the first zero byte.
+    // Only the first refusal of a spell is reported: later ones are refused
+    // silently until bytes go out on the socket again.
     void SendData(const char* bytes, int length);
     bool HasReceivedData() const;
     // Copies at most maximum bytes of the oldest packet; the rest of a longer
@@ -178,6 +183,7 @@ private:
     std::deque<std::string> m_receiveQueue;
     std::deque<std::string> m_sendQueue;
     bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
+    bool m_refusalTold = false;  // a refusal was reported and no byte went out since
     std::vector<uint32_t> m_notifications;
     std::string m_lastErrorText;
     bool m_hasException = false;

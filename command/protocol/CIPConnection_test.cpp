@@ -1,5 +1,6 @@
 #include "command/protocol/CIPConnection.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,21 @@ protected:
         return StepUntil([this] { BestEffort(connection.Poll(&posted)); }, done);
     }
 
+    // Connects as client to a loopback host, which it returns, and posts
+    // error messages; the host is closed when that failed.
+    LoopbackSocket ConnectClient()
+    {
+        const int port = listener.Bind(true);
+        if (port == 0 || connection.ConnectToServer(port, "127.0.0.1") != 0) return LoopbackSocket();
+        connection.SetNotification(kNotifyError, kErrorMessage);
+        LoopbackSocket host = listener.Accept();
+        if (!PollUntil([&] { return connection.IsConnected(); })) return LoopbackSocket();
+        return host;
+    }
+
     CIPConnection connection;
     std::vector<CIPNotification> posted;
+    LoopbackSocket listener;
 };
 
 TEST_F(CIPConnectionTest, ServerListensAgainAfterItsHostWentAway)
@@ -234,6 +248,65 @@ TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
         EXPECT_EQ(received.size(), expected.size());
         EXPECT_TRUE(received == expected);
     }
+}
+
+// A client's host that stays connected and reads nothing has every send
+// refused: the first refusal of a spell is told, and once the host read
+// again and bytes went out, the next refusal is told again.
+TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
+{
+    // A host with the system's own buffers: a shrunken receive window may
+    // open again only after the sender's long probe pauses.
+    LoopbackSocket host = ConnectClient();
+    ASSERT_TRUE(host.IsOpen());
+    const std::string chunk(64 * 1024, 'x');
+    size_t sentBytes = 0;
+    const auto fillAndRefuse = [&](int refusals) {
+        for (int i = 0; i < 4096 && connection.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+            connection.SendData(chunk.data(), static_cast<int>(chunk.size()));
+            sentBytes += chunk.size();
+        }
+        ASSERT_EQ(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+        for (int i = 0; i < refusals; ++i) connection.SendData("refused", -1);
+        BestEffort(connection.Poll(&posted));
+    };
+    ASSERT_NO_FATAL_FAILURE(fillAndRefuse(5));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].text, "Operation would block.");
+    EXPECT_TRUE(connection.IsConnected());
+
+    // The host reads everything: the queue drains and the spell is over.
+    size_t received = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            received += host.ReceiveAvailable().size();
+            BestEffort(connection.Poll(&posted));
+        },
+        [&] { return received == sentBytes; }))
+        << received << " of " << sentBytes << ", waiting " << connection.GetSendQueueSize() << " posted " << posted.size();
+    posted.clear();
+    ASSERT_NO_FATAL_FAILURE(fillAndRefuse(3));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].text, "Operation would block.");
+}
+
+// A host that resets the connection ends it for a client: the failure is
+// told once, and the sends after it find no connection instead of failing
+// on the dead socket one by one.
+TEST_F(CIPConnectionTest, ClientClosesAConnectionItsHostReset)
+{
+    LoopbackSocket host = ConnectClient();
+    ASSERT_TRUE(host.IsOpen());
+    host.Reset();
+    // A send may still go out before the reset arrives; the first that fails
+    // ends the connection.
+    ASSERT_TRUE(StepUntil([&] { connection.SendData("x", -1); }, [&] { return !connection.IsConnected(); }));
+    for (int i = 0; i < 10; ++i) connection.SendData("x", -1);
+    EXPECT_FALSE(connection.IsOpen());
+    EXPECT_EQ(connection.Poll(&posted), 0);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].kind, kNotifyError);
+    EXPECT_EQ(posted[0].text, "Connection reset by peer.");
 }
 
 TEST(CIPConnectionException, TextsForCodesWithAndWithoutADescription)

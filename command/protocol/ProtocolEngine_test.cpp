@@ -113,6 +113,14 @@ protected:
         parameters.ScriptSettings.SetQuenloCmdPort(-1);
         parameters.ScriptSettings.SetConnectionPort(0);
     }
+    // TCP as client of a host at 127.0.0.1:port.
+    void ConnectAsClientTo(int port)
+    {
+        parameters.ScriptSettings.SetConnectionType(0);
+        parameters.ScriptSettings.SetQuenloCmdPort(50000);
+        parameters.ScriptSettings.SetConnectionPort(port);
+        parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+    }
 
     ManualClock clock;
     std::vector<std::string> messages;
@@ -136,10 +144,7 @@ protected:
             ServeOnAFreePort();
             return true;
         case Host::kTcpClient:
-            parameters.ScriptSettings.SetConnectionType(0);
-            parameters.ScriptSettings.SetQuenloCmdPort(50000);
-            parameters.ScriptSettings.SetConnectionPort(listener.Bind(true));
-            parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+            ConnectAsClientTo(listener.Bind(true));
             return true;
         }
         return false;
@@ -309,7 +314,9 @@ bool TickUntil(ManualClock& clock, ProtocolEngine& engine, const std::function<b
 // The engine's TCP connection as server and as client.
 class ProtocolEngineTcpHostTest : public ProtocolEngineHostTest {};
 
-TEST_P(ProtocolEngineTcpHostTest, ShowsASendRefusedByAFullQueueInWords)
+// A host that stays connected and reads nothing has every later send
+// refused as well: the user is told of the first.
+TEST_P(ProtocolEngineTcpHostTest, ShowsTheFirstSendRefusedByAFullQueueInWords)
 {
     WriteScript(kPacketScript);
     ASSERT_TRUE(ChooseHost());
@@ -319,18 +326,117 @@ TEST_P(ProtocolEngineTcpHostTest, ShowsASendRefusedByAFullQueueInWords)
     ASSERT_TRUE(ConnectHost(engine));
     host.SetReceiveBuffer(4096);   // the host never reads: the send queue fills
     ASSERT_TRUE(TickUntil(clock, engine, [&] { return !messages.empty(); }));
-    EXPECT_EQ(messages[0], "Operation would block.");
-    if (GetParam() == Host::kTcpServer) {
-        // A host too slow for the queue is dropped; the engine waits for the next.
-        EXPECT_FALSE(engine.GetConnection().IsConnected());
-        EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    for (int tick = 0; tick < 50; ++tick) {
+        clock.Advance(std::chrono::milliseconds(1000));
+        ASSERT_EQ(engine.RunOnce(), 0);
     }
+    EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    // A host too slow for the queue is dropped by the server, which waits
+    // for the next; the client's host stays.
+    EXPECT_EQ(engine.GetConnection().IsConnected(), GetParam() == Host::kTcpClient);
     EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
     engine.Shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineTcpHostTest, testing::Values(Host::kTcpServer, Host::kTcpClient),
                          [](const auto& info) { return HostName(info.param); });
+
+// One send and one echo on every tick of 10 ms.
+const char* const kSendEveryTickScript = R"(
+time(10)
+    send("x");
+    echo("tick");
+end
+)";
+
+// How a host leaves on its own: with a reset, or closing normally (its end
+// of the stream first; the bytes it left unread make the system follow that
+// with a reset).
+enum class Departure { kReset, kClose };
+
+// Runs the script's ticks on the engine; the echoes count them.
+class ProtocolEngineSpellTest : public ProtocolEngineTest {
+protected:
+    void Tick(ProtocolEngine& engine)
+    {
+        clock.Advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(engine.RunOnce(), 0);
+    }
+    // Waits for the first text, then runs kLaterTicks further ticks, each
+    // of which sends and fails.
+    void TickPastTheFirstText(ProtocolEngine& engine)
+    {
+        ASSERT_TRUE(StepUntil([&] { Tick(engine); }, [&] { return !messages.empty(); }));
+        const size_t ticked = echoes.size();
+        for (int tick = 0; tick < kLaterTicks; ++tick) Tick(engine);
+        ASSERT_EQ(echoes.size(), ticked + kLaterTicks);
+    }
+
+    static constexpr int kLaterTicks = 200;   // two seconds of ticks
+};
+
+class ProtocolEngineGoneHostTest : public ProtocolEngineSpellTest, public testing::WithParamInterface<Departure> {};
+
+// The host the client connected to goes away while the script sends on
+// every tick: the user is told why, and once that the sends fail, never
+// once per send.
+TEST_P(ProtocolEngineGoneHostTest, TellsTheUserOnceNotOnEverySend)
+{
+    WriteScript(kSendEveryTickScript);
+    LoopbackSocket listener;
+    const int port = listener.Bind(true);
+    ASSERT_NE(port, 0);
+    ConnectAsClientTo(port);
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    LoopbackSocket host = listener.Accept();
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return engine.GetConnection().IsConnected(); }));
+    Tick(engine);
+    ASSERT_EQ(host.ReceiveAtLeast(1), "x");   // read: the close ends the stream without a reset
+    if (GetParam() == Departure::kReset) {
+        host.Reset();
+    } else {
+        host.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(TickPastTheFirstText(engine));
+    const std::string kWriteFailed = "Script error: failed to write to TCP/IP socket.";
+    if (GetParam() == Departure::kClose) {
+        EXPECT_EQ(messages, std::vector<std::string>{kWriteFailed});
+    } else {
+        // The receive meets the reset first, or the send does when the reset
+        // arrived between the two.
+        ASSERT_EQ(messages.size(), 2u);
+        const std::string receiveFailed = "An error occurred while trying to receive data from 127.0.0.1 at " +
+                                          std::to_string(port);
+        EXPECT_TRUE(messages[0] == receiveFailed || messages[0] == "Connection reset by peer.") << messages[0];
+        EXPECT_EQ(messages[1], kWriteFailed);
+    }
+    EXPECT_FALSE(engine.GetConnection().IsConnected());
+    EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
+    engine.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, ProtocolEngineGoneHostTest, testing::Values(Departure::kReset, Departure::kClose),
+                         [](const auto& info) { return std::string(info.param == Departure::kReset ? "Reset" : "Close"); });
+
+// The serial adapter is pulled while the script sends on every tick: one text.
+TEST_F(ProtocolEngineSpellTest, TellsOnceThatTheSerialLineFails)
+{
+    WriteScript(kSendEveryTickScript);
+    auto pty = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(pty->IsOpen());
+    parameters.ScriptSettings.SetSerialDevicePath(pty->SlavePath());
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    Tick(engine);
+    ASSERT_EQ(pty->ReadAtLeast(1), "x");
+    pty.reset();   // the line's other end closes
+    ASSERT_NO_FATAL_FAILURE(TickPastTheFirstText(engine));
+    EXPECT_EQ(messages, std::vector<std::string>{"Script error: failed to write to the serial port."});
+    engine.Shutdown();
+}
 
 // The character at offset i of every packet of kPacketScript: "<", the
 // count in five digits, ":", 1989 blanks, "x>" and a line end.
@@ -383,11 +489,6 @@ TEST_F(ProtocolEngineTest, ANewHostReadsWholePacketsOnly)
     EXPECT_TRUE(checkedAfterPart);
     engine.Shutdown();
 }
-
-// How a host leaves on its own: with a reset, or closing normally (its end
-// of the stream first; the bytes it left unread make the system follow that
-// with a reset).
-enum class Departure { kReset, kClose };
 
 struct LeavingHostCase {
     const char* name;
@@ -743,10 +844,7 @@ TEST_F(ProtocolEngineTest, ShowsAHostThatRefusesTheConnection)
     LoopbackSocket bound;  // bound but not listening: the connect is refused
     const int port = bound.Bind(false);
     ASSERT_NE(port, 0);
-    parameters.ScriptSettings.SetConnectionType(0);
-    parameters.ScriptSettings.SetQuenloCmdPort(50000);
-    parameters.ScriptSettings.SetConnectionPort(port);
-    parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+    ConnectAsClientTo(port);
     ProtocolEngine engine(options);
     int status = 0;
     {

@@ -38,4 +38,9 @@ struct ScriptRuntime {
     // Called after a command took frames from the probe-frame buffer or
     // emptied it, so that #BufferSize and #BufferFilled show it at once.
     std::function<void()> bufferChanged;
+    // One box per spell: a host that went away fails every later send, and a
+    // script sends on every cycle, so only the first failed send of a spell
+    // is told; set by it, cleared by the next send that goes out. A new run
+    // of the protocol starts with a fresh runtime, and so with a new spell.
+    bool sendFailureTold = false;
 };
