@@ -134,6 +134,8 @@ CReceiveEvent::CReceiveEvent(ProtocolSharedState& shared, std::string pattern)
     : CEventClass("Receive"), m_shared(shared), m_pattern(std::move(pattern))
 {
     ++m_shared.receive.eventCount;
+    // A script parsed anew (the protocol restarted) begins a new spell.
+    m_shared.receive.readFailureTold = false;
     if (m_pattern.size() > m_shared.receive.longestPattern) m_shared.receive.longestPattern = m_pattern.size();
 }
 
@@ -146,7 +148,9 @@ bool CReceiveEvent::Test()
 {
     ScriptReceiveState& receive = m_shared.receive;
     if (m_shared.serialPort == nullptr || !m_shared.serialPort->ReadAvailable(receive.received, kReceiveReadBytes)) {
-        PushScriptMessage(script_texts::kReadSerialFailed);
+        if (!std::exchange(receive.readFailureTold, true)) PushScriptMessage(script_texts::kReadSerialFailed);
+    } else {
+        receive.readFailureTold = false;
     }
     if (receive.received.size() > kMaxReceivedBytes) {
         receive.received.erase(0, receive.received.size() - kMaxReceivedBytes);

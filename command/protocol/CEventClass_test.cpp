@@ -161,16 +161,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "receive(\"AB\") echo(\"ab\"); end", 12, {"ab"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReceiveEvent, ReportsEveryFailedRead)
+// A serial line that fails (an adapter pulled) fails every cycle's read: the
+// first failure of a spell is told, and a read that works ends the spell.
+TEST(ReceiveEvent, TellsTheFirstFailedReadOfASpell)
 {
     ScriptHarness harness;
     harness.serial.m_readable = false;
     ASSERT_EQ(harness.Parse("receive(\"A\") end"), 0);
     harness.Initialise();
+    for (int i = 0; i < 5; ++i) harness.RunCycle();
+    EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{"Error reading serial port"});
+    harness.serial.m_readable = true;
+    harness.RunCycle();
+    harness.serial.m_readable = false;
     harness.RunCycle();
     harness.RunCycle();
     EXPECT_EQ(harness.messages.Messages(),
               (std::vector<std::string>{"Error reading serial port", "Error reading serial port"}));
+    // The protocol started anew parses its script again: a new spell.
+    CReceiveEvent restarted(harness.shared, "A");
+    static_cast<void>(restarted.Test());
+    EXPECT_EQ(harness.messages.Messages().size(), 3u);
 }
 
 }  // namespace

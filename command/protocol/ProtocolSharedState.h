@@ -49,6 +49,9 @@ struct ScriptReceiveState {
     int32_t compared = 0;     // receive events that compared the message
     int32_t matched = 0;      // one of them matched it
     int32_t state = 0;        // 0 start, 1 find start marker, 2 find end, 3 compare, 4 discard
+    // A failed read was told and no read has worked since: a serial line that
+    // fails, fails every cycle, and only the first failure of a spell is told.
+    bool readFailureTold = false;
 };
 
 class ProtocolSharedState {
