@@ -13,7 +13,14 @@
 // client Vorn does not admit before --wait runs out, with the reason of
 // Vorn's last refusal.
 //
+// With --commands it selects the camera and the probe as well, then takes
+// its requests from standard input, one word a line (start, trigger, stop,
+// resume), sends each as it comes and prints every frame Vorn sends on the
+// command connection as it arrives ("frame <class> ref <number> <reason>"),
+// until standard input ends: the way to play a client's timing by hand.
+//
 //   example-client [--port N] [--data-port N] [--cycles N] [--wait SECONDS]
+//   example-client [--port N] [--data-port N] [--wait SECONDS] --commands
 
 #include <chrono>
 #include <csignal>
@@ -23,6 +30,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "app/shell/AppShellRegistration.h"
 #include "command/remote/VornTCPConnectionServer.h"
@@ -45,16 +55,20 @@ void OnStop(int)
 
 const char kUsage[] =
     "Usage: example-client [--port N] [--data-port N] [--cycles N] [--wait SECONDS]\n"
+    "       example-client [--port N] [--data-port N] [--wait SECONDS] --commands\n"
     "\n"
     "Connects to Vorn's remote-control server on 127.0.0.1, starts a measurement and\n"
     "prints every pose it receives (\"pose x y z\", mm) until --cycles poses (0: until\n"
-    "SIGINT or SIGTERM), then stops the measurement.\n";
+    "SIGINT or SIGTERM), then stops the measurement. With --commands it sends the\n"
+    "requests read from standard input (start, trigger, stop, resume; one a line)\n"
+    "and prints every frame on the command connection.\n";
 
 struct Arguments {
     uint16_t port = 50040;
     uint16_t dataPort = 50041;
     long cycles = 0;
     long waitSeconds = 60;
+    bool commands = false;
 };
 
 bool ReadNumber(const char* text, long maximum, long& value)
@@ -69,6 +83,10 @@ bool Parse(int argc, char** argv, Arguments& arguments)
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         long value = 0;
+        if (name == "--commands") {
+            arguments.commands = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         if (!ReadNumber(argv[i + 1], name == "--port" || name == "--data-port" ? 65535 : 1000000000, value)) return false;
         ++i;
@@ -162,6 +180,51 @@ bool Acknowledged(const std::optional<RemoteFrame>& reply, const char* what)
     return false;
 }
 
+// Sends the requests read from standard input and prints each frame of the
+// command connection as it arrives, until standard input ends, Vorn hangs
+// up or SIGINT or SIGTERM arrives.
+int RunCommands(RemoteControlClient& client)
+{
+    const auto print = [](const RemoteFrame& frame) {
+        const bool hasReason = frame.classId == RemoteControlClient::kError ||
+                               frame.classId == RemoteControlClient::kResultFailure ||
+                               frame.classId == RemoteControlClient::kSpontaneousError;
+        std::printf("frame %u ref %u %s\n", static_cast<unsigned>(frame.classId),
+                    static_cast<unsigned>(frame.referenceNumber),
+                    hasReason ? ReasonOf(frame).c_str() : "");
+        std::fflush(stdout);
+    };
+    for (const RemoteFrame& frame : client.Unsolicited()) print(frame);
+    client.Unsolicited().clear();
+    std::string line;
+    uint16_t request = 1;
+    while (g_stop == 0) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, 0) > 0) {
+            char byte = 0;
+            if (::read(STDIN_FILENO, &byte, 1) <= 0) return 0;
+            if (byte != '\n') {
+                if (line.size() < 64) line += byte;
+                continue;
+            }
+            uint16_t sent = 0;
+            if (line == "start") sent = client.SendQueueStart(request++);
+            else if (line == "trigger") sent = client.SendQueueTrigger(request++);
+            else if (line == "stop") sent = client.SendQueueStop(request++);
+            else if (line == "resume") sent = client.SendQueueResume(request++);
+            std::printf("%s %s\n", sent != 0 ? "sent" : "not sent:", line.c_str());
+            std::fflush(stdout);
+            line.clear();
+            continue;
+        }
+        if (const auto frame = client.ReadCommand(nullptr, std::chrono::milliseconds(50))) {
+            print(*frame);
+            if (frame->classId == RemoteControlClient::kServerDisconnect) return 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -214,6 +277,7 @@ int main(int argc, char** argv)
     std::string text;
     if (WriteSettingsText(settings, text) != 0) return 1;
     if (!Acknowledged(client.WaitForReply(client.SendSetSettings(text), nullptr), "setSettings")) return 1;
+    if (arguments.commands) return RunCommands(client);
     if (!Acknowledged(client.WaitForReply(client.SendSubscribe(0, 1), nullptr), "subscribe")) return 1;
     if (!Acknowledged(client.WaitForReply(client.SendQueueStart(1), nullptr), "queueStart")) return 1;
     const auto started = ReadResult(client, 1);
