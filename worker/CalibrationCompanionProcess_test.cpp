@@ -117,7 +117,12 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
             locations.SetCameraCalibrationPath(dataFolder);
             locations.SetOstrelSearchPath(dataFolder);
         };
-        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kScenarioText, companions));
+        // The worker hands the companion its frames within a cycle and waits
+        // for each acknowledgement, and it takes its next step (life tick,
+        // command) only once it has taken every cycle waiting: with 500
+        // cycles a second a loaded machine's worker can fall behind the
+        // service for good and never step again.
+        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kProbeCalibrationRateScenarioText, companions));
     }
     void TearDown() override
     {

@@ -13,6 +13,14 @@
 #include "sim/ControllerServiceScenario.h"
 #include "worker/testsupport/MeasurementScenario.h"
 
+namespace {
+
+// A guard against a hang only: long enough that a loaded machine, with the
+// service and a companion slowed as much as the worker, never runs it out.
+constexpr std::chrono::seconds kHangGuard{120};
+
+}  // namespace
+
 CalibrationOnService::~CalibrationOnService()
 {
     worker.reset();
@@ -28,7 +36,15 @@ void CalibrationOnService::Start(const char* scenario,
     vornsim::ControllerServiceScenario parsed;
     std::string error;
     ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(scenario, parsed, error)) << error;
-    service = std::make_unique<vornsim::ControllerService>(parsed, vornsim::LoopbackServiceSettings());
+    vornsim::ControllerServiceSettings serviceSettings = vornsim::LoopbackServiceSettings();
+    // The worker takes the service's cycles between its steps, and a step
+    // waits for a companion's acknowledgements for as long as the companion
+    // runs: on a loaded machine the worker falls behind the scenario's
+    // cycles for seconds. The service then holds its cycles back until the
+    // worker has read those that wait, rather than drop it as a reader that
+    // stopped.
+    serviceSettings.sendTimeout = kHangGuard;
+    service = std::make_unique<vornsim::ControllerService>(parsed, serviceSettings);
     ASSERT_TRUE(service->Start(error)) << error;
 
     measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
@@ -53,9 +69,7 @@ void CalibrationOnService::Start(const char* scenario,
 
 bool CalibrationOnService::CycleUntil(const std::function<bool()>& reached)
 {
-    // A guard against a hang only: long enough that a loaded machine, with
-    // the service and a companion slowed as much as the worker, never runs it out.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto until = std::chrono::steady_clock::now() + kHangGuard;
     while (!reached()) {
         if (std::chrono::steady_clock::now() > until) return false;
         EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();

@@ -26,10 +26,13 @@ namespace measurement_test {
     "marker -65 0 0\n" \
     "marker 75 0 16\n"
 
+#define VORN_CIRCLE_POSE_TEXT "pose circle 0 0 1500 radius 100 cycles 400\n"
+
 const char kHandheldHardwareText[] = VORN_HANDHELD_HARDWARE_TEXT;
-const char kScenarioText[] = VORN_HANDHELD_HARDWARE_TEXT
-    "cycle-period-us 2000\n"
-    "pose circle 0 0 1500 radius 100 cycles 400\n";
+const char kScenarioText[] = VORN_HANDHELD_HARDWARE_TEXT "cycle-period-us 2000\n" VORN_CIRCLE_POSE_TEXT;
+const char kProbeCalibrationRateScenarioText[] =
+    VORN_HANDHELD_HARDWARE_TEXT "cycle-period-us 25000\n" VORN_CIRCLE_POSE_TEXT;
+#undef VORN_CIRCLE_POSE_TEXT
 #undef VORN_HANDHELD_HARDWARE_TEXT
 
 void WriteMeasurementFiles(const std::string& folder, VornAppSettings& appSettings)

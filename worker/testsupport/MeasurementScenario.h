@@ -20,6 +20,11 @@ extern const char kScenarioText[];
 // Its controller, camera and probe with the probe's LEDs, without a cycle
 // period or a pose: for scenarios that move the probe their own way.
 extern const char kHandheldHardwareText[];
+// The measurement of kScenarioText at the 40 cycles a second that the probe's
+// calibration asks for, rather than 500: for a worker that waits in its
+// cycles for a companion in a process of its own, and must still keep up
+// with the service on a loaded machine.
+extern const char kProbeCalibrationRateScenarioText[];
 
 
 // Writes the camera's TPC and temperature test files and the probe file into
