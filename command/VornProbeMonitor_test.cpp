@@ -371,7 +371,9 @@ protected:
                     harness->gui->AcquiredSettings()->Copy(client);
                     ASSERT_EQ(harness->gui->ReleaseCurrentSettings(true, harness->gui->NextRequestId()), 0);
                 }
-                if (pass == plan.startPass) ASSERT_EQ(harness->gui->QueueStart(harness->gui->NextRequestId()), 0);
+                if (pass == plan.startPass) {
+                    ASSERT_EQ(harness->gui->QueueStart(harness->gui->NextRequestId()), 0);
+                }
             };
             harness->Go();
             WorkerTakesCommands(pass >= plan.reportPass ? plan.tip : kNoTip, answers);
