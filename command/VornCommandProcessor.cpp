@@ -178,7 +178,6 @@ VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> de
     for (size_t i = 0; i < m_sources.size(); ++i) {
         if (m_sources[i]) m_sources[i]->SetCommandProcessor(static_cast<int>(i), this);
     }
-    m_changesLookedAt.assign(m_sources.size(), 0);
 
     if (GrantControl(0) != 0) LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
 }
@@ -208,30 +207,26 @@ void VornCommandProcessor::Go()
     }
     m_inPass = true;
     if (StateObject(m_currentState).HandleWorkerEvents() != 0) GenerateSpontaneousError();
-    for (size_t i = 0; i < m_sources.size(); ++i) {
-        // A look while a source holds the settings lock cannot store what
-        // it finds (the probe a change selects): only a look that could is
-        // the look a held START waits for.
-        if (!IsSettingsLocked()) m_changesLookedAt[i] = m_changesTold;
-        if (m_sources[i] && m_sources[i]->HandleEvents() != 0) GenerateSpontaneousError();
+    for (auto& source : m_sources) {
+        if (source && source->HandleEvents() != 0) GenerateSpontaneousError();
         ReleaseHeldCommands(false);
     }
     m_inPass = false;
 }
 
-bool VornCommandProcessor::IsSettingsLocked() const
+bool VornCommandProcessor::AwaitsSettingsStore() const
 {
-    return m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING;
-}
-
-bool VornCommandProcessor::HaveAllSourcesLookedSince(uint64_t change) const
-{
-    return std::ranges::all_of(m_changesLookedAt, [change](uint64_t looked) { return looked >= change; });
+    // In ERROR nothing is stored before the user has acted.
+    if (m_currentState == ERROR) return false;
+    // Hardware the sources have not heard of yet (the worker's events wait
+    // while the settings are locked) may bring a store of its own.
+    if (m_boundary.IsHardwareConfigurationChanged()) return true;
+    return std::ranges::any_of(m_sources, [](const auto& source) { return source && source->HasSettingsToStore(); });
 }
 
 void VornCommandProcessor::ReleaseHeldCommands(bool always)
 {
-    if (!m_holdingStart || (!always && !HaveAllSourcesLookedSince(m_startAwaitsChange))) return;
+    if (!m_holdingStart || (!always && AwaitsSettingsStore())) return;
     m_holdingStart = false;
     for (const VornWorkerCommandItem& item : std::exchange(m_heldCommands, {})) {
         // The sources heard the command was taken; a list that refuses it now
@@ -298,10 +293,6 @@ int VornCommandProcessor::HandleWorkerEvents()
             ZScopedLock lock(m_hardwareSection);
             m_hardwareConfiguration = std::move(fresh);
         }
-        ++m_changesTold;
-        // A START still held is taken with this hardware too (a report that
-        // waited in the boundary while the settings were locked).
-        if (m_holdingStart) m_startAwaitsChange = m_changesTold;
         bool failed = false;
         for (auto& source : m_sources) {
             if (source && source->OnHardwareConfigurationChange() != 0) {
@@ -476,7 +467,6 @@ void VornCommandProcessor::GenerateSpontaneousError()
 
 void VornCommandProcessor::NotifySettingsChange()
 {
-    ++m_changesTold;
     for (auto& source : m_sources) {
         if (source && source->OnVornSettingsChange() != 0) GenerateSpontaneousError();
     }
@@ -619,12 +609,9 @@ int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
     if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     m_targetWorkerState = kWorkerReportedMeasuring;
     // The worker measures with the settings it holds when it takes the
-    // START: the monitors bring a change in step with the hardware (the
-    // probe's model for its tip) in their next look, which must come first.
-    if (m_inPass && !m_holdingStart && !HaveAllSourcesLookedSince(m_changesTold)) {
-        m_holdingStart = true;
-        m_startAwaitsChange = m_changesTold;
-    }
+    // START: what a source still brings in step with the settings and the
+    // hardware (the probe's model for its tip) must reach it first.
+    if (m_inPass && !m_holdingStart && AwaitsSettingsStore()) m_holdingStart = true;
     if (QueueWithPendingRequest(kWorkerCommandStart, sourceIndex, requestNumber) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     }

@@ -99,13 +99,13 @@ public:
     // records nothing and changes nothing.
     int ControlRefusal(int sourceIndex) const;
     [[nodiscard]] int RenounceControl(int sourceIndex);
-    // A START queued in a pass after the sources were told of changed
-    // settings or hardware waits until every source has looked again (its
-    // next HandleEvents begun while no source holds the settings lock, so
-    // that it could store what it found), also at hardware reported
-    // meanwhile, so that the monitors' stores (the probe the change selects)
-    // reach the worker before it: the state changes at once, the command
-    // goes out after that look.
+    // A START queued in a pass while a source still has settings to store
+    // (HasSettingsToStore: the probe monitor's model of the connected tip),
+    // or while hardware the worker reported waits to be handed out, waits
+    // until neither holds (also for hardware reported while it waits), so
+    // that those stores reach the worker before it: the state changes at
+    // once, the command goes out after the last store. In ERROR it waits no
+    // longer.
     [[nodiscard]] int QueueStart(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueStop(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
@@ -176,13 +176,12 @@ private:
     uint32_t NextCommandId();
     void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);
     void NotifySettingsChange();
-    // A source holds the settings lock: nobody else can store settings.
-    bool IsSettingsLocked() const;
-    // Whether every source has begun a look since the change count, each
-    // while the settings were not locked.
-    bool HaveAllSourcesLookedSince(uint64_t change) const;
-    // Hands the held commands to the worker once every source has looked, or
-    // at once when always is set (the loop has ended).
+    // A START now would reach the worker before settings it needs: a source
+    // has settings to store, or the sources have not heard of the hardware
+    // the worker reported last; never in ERROR.
+    bool AwaitsSettingsStore() const;
+    // Hands the held commands to the worker once AwaitsSettingsStore no
+    // longer holds, or at once when always is set (the loop has ended).
     void ReleaseHeldCommands(bool always);
     void LogTimingPoint(int point, int code) const;
     VornCommandProcessorState& StateObject(int id) { return *m_states[static_cast<size_t>(id)]; }
@@ -230,15 +229,10 @@ private:
     ToldErrors m_toldErrors;
     ToldErrors m_resumedErrors;
     Clock m_clock;
-    // Changes of the settings and the hardware told to the sources, and per
-    // source the count when its last HandleEvents began.
-    uint64_t m_changesTold = 0;
-    std::vector<uint64_t> m_changesLookedAt;
     bool m_inPass = false;
-    // A START held until every source has looked at m_startAwaitsChange, and
-    // the commands behind it (the START first).
+    // A START held until AwaitsSettingsStore no longer holds, and the
+    // commands behind it (the START first).
     bool m_holdingStart = false;
-    uint64_t m_startAwaitsChange = 0;
     std::deque<VornWorkerCommandItem> m_heldCommands;
     // The last data block taken from the worker. It is given back to the list
     // with its values when the next one is taken, so that the worker copies

@@ -48,6 +48,11 @@ public:
     // which become the processor's current settings. Non-zero refuses.
     [[nodiscard]] virtual int GrantControl(VornSettings** settings) = 0;
     virtual void RevokeControl() = 0;
+    // Whether the source's next passes will still store settings the worker
+    // needs to measure with (the probe monitor: the model of the connected
+    // probe's tip); false once nothing is left or the source cannot store
+    // it. A START taken meanwhile waits until no source has one.
+    virtual bool HasSettingsToStore() const { return false; }
 
     // The requests. Each takes the number under which the source wants to
     // hear the result (0 is allowed) and returns the processor's status.

@@ -127,6 +127,13 @@ int VornProbeMonitor::HandleEvents()
     return 0;
 }
 
+bool VornProbeMonitor::HasSettingsToStore() const
+{
+    const bool lockedByAnotherSource = ProcessorUpdating() && !m_dialogLock;
+    if (!MayStoreSettings() && !lockedByAnotherSource) return false;
+    return !m_settled || (m_boundary != nullptr && m_boundary->GetAnswers().GetCount() != 0);
+}
+
 bool VornProbeMonitor::IsSettled() const
 {
     if (!m_settled) return false;

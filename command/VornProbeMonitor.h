@@ -60,6 +60,13 @@ public:
     [[nodiscard]] int OnVornSettingsChange() override;
     // 0, or 160206 (root) for a handheld probe reporting tip 9, 10 or 11.
     [[nodiscard]] int OnHardwareConfigurationChange() override;
+    // A change the monitor has not settled yet (settings, hardware, the
+    // user's answer) whose store the processor's state allows or another
+    // source's settings lock only delays. Nothing is left while an error, a
+    // calibration or the monitor's own dialog holds the processor (the user
+    // acts first), nor once a pass found nothing it could store (no probe
+    // file, no model for the tip, no probe connected).
+    bool HasSettingsToStore() const override;
 
     int GetState() const { return m_state; }
 

@@ -67,18 +67,33 @@ protected:
         ASSERT_EQ(file.WriteToFile(path), 0);
     }
 
-    void ReportProbe(const std::string& serial, int tip)
+    // The camera, and the handheld probe at that tip unless the serial is empty.
+    VornWorkerHardwareConfiguration ProbeHardware(const std::string& serial, int tip)
     {
         VornWorkerHardwareConfiguration hardware;
         HardwareChange changes = 0;
         hardware.SetConnectedCameras({{"C1", "C1"}}, changes);
+        if (serial.empty()) return hardware;
         ProbeRecord probe;
         probe.serialNumber = serial;
         probe.tipNumber = tip;
         probe.probeClass = PROBECLASS_AEROTIP;
         hardware.SetConnectedAerotipProbes({probe}, changes, app);
-        ASSERT_TRUE(hardware.SetActiveProbe(serial, changes, app));
-        harness->SetHardware(hardware);
+        EXPECT_TRUE(hardware.SetActiveProbe(serial, changes, app));
+        return hardware;
+    }
+
+    // The controller reports the probe; a pass hands the report out.
+    void ReportProbe(const std::string& serial, int tip) { harness->SetHardware(ProbeHardware(serial, tip)); }
+
+    // The monitor asks the user whether to reuse the stored model of the
+    // reported tip 4 (AlwaysReuse off).
+    void AskAboutTip4()
+    {
+        WriteProbeFile(root / "probes/A-1.probe", {4});
+        Start(false);
+        ReportProbe("A-1", 4);
+        Passes(3);
     }
 
     // The tip of the handheld model in the settings the processor holds.
@@ -93,6 +108,16 @@ protected:
     void Passes(int count)
     {
         for (int i = 0; i < count; ++i) harness->Go();
+    }
+    // The commands each of that many passes queued ("2 | 0").
+    std::string CommandsOfPasses(int count)
+    {
+        std::string passes;
+        for (int i = 0; i < count; ++i) {
+            harness->Go();
+            passes += (i == 0 ? "" : " | ") + harness->Commands();
+        }
+        return passes;
     }
 
     TempFolder root;
@@ -118,10 +143,7 @@ TEST_F(ProbeMonitorTest, ReusesAStoredTipAtOnceWithAlwaysReuse)
 
 TEST_F(ProbeMonitorTest, AsksTheUserAndReusesOnHisAnswer)
 {
-    WriteProbeFile(root / "probes/A-1.probe", {4});
-    Start(false);
-    ReportProbe("A-1", 4);
-    Passes(3);
+    AskAboutTip4();
     EXPECT_EQ(gui.requests.Take(), Requests{"0/0"});
     EXPECT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);
     EXPECT_EQ(harness->ProcessorState(), INACTIVEUPDATING);  // locked while the dialog is open
@@ -185,10 +207,7 @@ TEST_F(ProbeMonitorTest, QueuesACalibrationForATipWithoutStoredModel)
 
 TEST_F(ProbeMonitorTest, RecalibratesOnTheUsersWordAndTakesTheNewModelAfter)
 {
-    WriteProbeFile(root / "probes/A-1.probe", {4});
-    Start(false);
-    ReportProbe("A-1", 4);
-    Passes(3);
+    AskAboutTip4();
     ASSERT_EQ(gui.requests.Take(), Requests{"0/0"});
     harness->Commands();
     gui.Answer(1);  // "Recalibrate"
@@ -268,10 +287,11 @@ TEST_F(SettledProbeMonitorTest, LooksAgainAfterASettingsChange)
 
 // A client takes the settings while the controller reports its probe (the
 // report waits in the boundary while the settings are locked), then, in one
-// pass, stores its settings and starts. The monitor takes the report and
-// stores the probe's tip model only in the next pass: the START waits for
-// that look, so the worker measures with the model of the connected tip.
-TEST_F(ProbeMonitorTest, AStartAfterASettingsChangeWaitsForTheMonitorsLook)
+// pass, stores its settings and starts. The monitor hears of the report only
+// in the next pass and takes the probe up over two passes (the new tip's
+// model, then its reuse): the START waits for the report and for both
+// stores, so the worker measures with the model of the connected tip.
+TEST_F(ProbeMonitorTest, AStartAfterASettingsChangeWaitsForTheMonitorsStores)
 {
     WriteProbeFile(root / "probes/A-1.probe", {3});
     Start(true);
@@ -286,18 +306,16 @@ TEST_F(ProbeMonitorTest, AStartAfterASettingsChangeWaitsForTheMonitorsLook)
     Passes(1);
     EXPECT_EQ(harness->ProcessorState(), ACTIVE);
     EXPECT_EQ(harness->Commands(), "2");   // the client's settings, no START yet
-    Passes(1);
-    EXPECT_EQ(harness->Commands(), "2 0");   // the monitor's store, then the START
+    EXPECT_EQ(CommandsOfPasses(4), "2 | 2 | 0 | ");   // the monitor's stores, then the START
     EXPECT_EQ(StoredTip(), 3);
 }
 
 // A client stores its settings; the controller's report of the probe comes
 // after that, in the pass in which the client starts. Before the monitor's
 // look in that pass a source takes the settings lock (and keeps it into the
-// next pass): the monitor cannot store the probe's tip model then. That look
-// is not the one the START waits for: the START goes out only after the
-// monitor's store, whenever the lock comes free.
-TEST_F(ProbeMonitorTest, AStartWaitsForAMonitorLookThatCouldStore)
+// next pass): the monitor cannot store the probe's tip model then. The START
+// waits for the lock to come free and for the monitor's stores after it.
+TEST_F(ProbeMonitorTest, AStartWaitsForTheStoresTheSettingsLockDelays)
 {
     WriteProbeFile(root / "probes/A-1.probe", {3});
     Start(true);
@@ -318,10 +336,177 @@ TEST_F(ProbeMonitorTest, AStartWaitsForAMonitorLookThatCouldStore)
     Passes(3);
     EXPECT_EQ(harness->Commands(), "");    // still locked
     ASSERT_EQ(harness->gui->ReleaseCurrentSettings(false, 0), 0);
-    Passes(1);
-    EXPECT_EQ(harness->Commands(), "2 0");   // the monitor's store, then the START
+    EXPECT_EQ(CommandsOfPasses(4), "2 | 2 | 0 | ");   // the monitor's stores, then the START
     EXPECT_EQ(StoredTip(), 3);
 }
+
+// A client as the remote server serves it, against the real processor and
+// monitor: it stores the settings it read before the controller reported the
+// handheld probe (so without the probe's model) and starts; the worker plays
+// along on the boundary.
+class ClientStartTest : public ProbeMonitorTest {
+protected:
+    struct Plan {
+        int settingsPass;  // the client stores its settings in this pass
+        int startPass;     // and queues its START in this one (after the settings)
+        int reportPass;    // the controller's report is handed out first in this pass
+        int tip = 3;
+        std::string serial = "A-1";
+    };
+
+    // Runs the plan's passes and as many more; the worker's answer to each
+    // START it took, in order.
+    std::vector<std::string> Run(const Plan& plan, int passesAfterStart)
+    {
+        Start(true);
+        VornSettings client;
+        harness->gui->GetCurrentSettings(client);
+        harness->worker.GetSettings(workerSettings);
+        std::vector<std::string> answers;
+        for (int pass = 0; pass <= plan.startPass + passesAfterStart; ++pass) {
+            if (pass == plan.reportPass) harness->worker.SetHardwareConfiguration(ProbeHardware(plan.serial, plan.tip));
+            harness->gui->m_onHandleEvents = [&, pass] {
+                if (pass == plan.settingsPass) {
+                    ASSERT_EQ(harness->gui->AcquireCurrentSettings(), 0);
+                    harness->gui->AcquiredSettings()->Copy(client);
+                    ASSERT_EQ(harness->gui->ReleaseCurrentSettings(true, harness->gui->NextRequestId()), 0);
+                }
+                if (pass == plan.startPass) {
+                    ASSERT_EQ(harness->gui->QueueStart(harness->gui->NextRequestId()), 0);
+                }
+            };
+            harness->Go();
+            WorkerTakesCommands(pass >= plan.reportPass ? plan.tip : kNoTip, answers);
+        }
+        harness->gui->m_onHandleEvents = nullptr;
+        return answers;
+    }
+
+    // The worker takes the pass's commands in order: a REFRESH hands it the
+    // settings, and it measures on a START only with a model of the probe's
+    // tip (kNoTip: it knows no probe yet); otherwise it refuses with 96924.
+    // A store queued behind a START in the same pass came too late for it.
+    void WorkerTakesCommands(int tip, std::vector<std::string>& answers)
+    {
+        std::vector<int> codes;
+        VornWorkerCommandItem item;
+        while (harness->worker.GetCommandQueue().PopFront(item)) codes.push_back(item.code);
+        for (auto code = codes.begin(); code != codes.end(); ++code) {
+            if (*code == kWorkerCommandRefresh) harness->worker.GetSettings(workerSettings);
+            if (*code != kWorkerCommandStart) continue;
+            const auto* model = dynamic_cast<const ZUnifiedAerotipModel*>(
+                workerSettings.GetProbeSelection()->GetProbeModel(ZProbeSelection::kAerotip));
+            const bool storeBehind = std::find(code, codes.end(), kWorkerCommandRefresh) != codes.end();
+            const bool calibrated = model != nullptr && model->GetTipNumber() == tip && !storeBehind;
+            answers.emplace_back(tip == kNoTip || calibrated ? "measures" : "96924");
+        }
+    }
+
+    static constexpr int kNoTip = 12;
+    VornSettings workerSettings;
+};
+
+// Wherever the controller's report of the probe falls, before the client's
+// settings change, at any pass between it and the START (while the monitor
+// takes the probe up over several passes: the new tip found, its model
+// reused, the model stored) or after the START, the worker takes the START
+// once and measures with the model of the reported tip.
+TEST_F(ClientStartTest, TheStartGoesOnceWithTheModelOfTheReportedTip)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
+    constexpr int kSettingsPass = 2;
+    for (int startPass = kSettingsPass; startPass <= kSettingsPass + 4; ++startPass) {
+        for (int reportPass = 0; reportPass <= startPass + 2; ++reportPass) {
+            SCOPED_TRACE("settings in pass " + std::to_string(kSettingsPass) + ", START in pass " +
+                         std::to_string(startPass) + ", the probe's report in pass " + std::to_string(reportPass));
+            EXPECT_EQ(Run({kSettingsPass, startPass, reportPass}, 8), std::vector<std::string>{"measures"});
+            EXPECT_EQ(harness->ProcessorState(), ACTIVE);
+            EXPECT_EQ(StoredTip(), 3);
+        }
+    }
+}
+
+// The user has recalibrated the tip and the monitor has settled; the GUI
+// tells it the calibration has ended just as a client starts. The new model
+// is on its way: the START waits for its store.
+TEST_F(ProbeMonitorTest, AStartWaitsForTheModelOfAnEndedCalibration)
+{
+    AskAboutTip4();
+    ASSERT_EQ(gui.requests.Take(), Requests{"0/0"});
+    gui.Answer(1);  // "Recalibrate"
+    Passes(2);
+    for (int reported : {kWorkerReportedCalibrateAerotip, kWorkerReportedIdle}) {
+        ASSERT_TRUE(harness->worker.GetStateChangeQueue().PushBack(reported));
+    }
+    Passes(2);
+    ASSERT_EQ(harness->ProcessorState(), INACTIVE);
+    harness->Commands();
+    harness->gui->m_onHandleEvents = [this] {
+        harness->gui->m_onHandleEvents = nullptr;
+        gui.Answer(2);  // the calibration has ended
+        ASSERT_EQ(harness->gui->QueueStart(harness->gui->NextRequestId()), 0);
+    };
+    Passes(1);
+    const std::string first = harness->Commands();
+    Passes(1);
+    EXPECT_EQ(first + " | " + harness->Commands(), "2 | 0");   // the monitor's store, then the START
+    EXPECT_EQ(StoredTip(), 4);
+}
+
+// A START waits for the probe's model when an error comes: nothing is stored
+// before the user has seen it, so the START goes (the worker refuses it in
+// its error state), also while the controller's next report waits.
+TEST_F(ClientStartTest, AnErrorLetsAWaitingStartGo)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
+    EXPECT_EQ(Run({2, 2, 2}, 0), std::vector<std::string>{});
+    PushResult(harness->worker, 0, "160301\xA7" "controller lost");
+    harness->worker.SetHardwareConfiguration(ProbeHardware("A-1", 3));
+    Passes(1);
+    EXPECT_EQ(harness->ProcessorState(), ERROR);
+    EXPECT_EQ(harness->Commands(), "0 1");   // the START, then the STOP of the error
+}
+
+// A calibration queued behind a waiting START: the monitor stores nothing
+// until it has ended, so the START goes, and the calibration after it.
+TEST_F(ClientStartTest, ACalibrationLetsAWaitingStartGo)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
+    EXPECT_EQ(Run({2, 2, 2}, 0), std::vector<std::string>{});
+    harness->gui->m_onHandleEvents = [this] {
+        harness->gui->m_onHandleEvents = nullptr;
+        ASSERT_EQ(harness->gui->QueueCalibrateLeds(harness->gui->NextRequestId()), 0);
+    };
+    Passes(1);
+    EXPECT_EQ(harness->ProcessorState(), ACTIVEINTERRUPTED);
+    EXPECT_EQ(harness->Commands(), "0 1 5");   // the START, the STOP of the interruption, the calibration
+}
+
+// A probe whose model the monitor cannot store does not hold the START up:
+// it goes within a few passes, and the worker answers it as it must.
+struct UnstorableProbeCase {
+    const char* name;
+    std::vector<int> storedTips;  // in the probe file; empty: no file
+    std::string serial;           // the handheld probe reported; empty: none
+    int tip;
+};
+
+class UnstorableProbeTest : public ClientStartTest, public testing::WithParamInterface<UnstorableProbeCase> {};
+
+TEST_P(UnstorableProbeTest, LetsTheStartGo)
+{
+    const UnstorableProbeCase& c = GetParam();
+    if (!c.storedTips.empty()) WriteProbeFile(root / "probes/A-1.probe", c.storedTips, 1.5);
+    Plan plan{2, 2, 2, c.tip, c.serial};
+    EXPECT_EQ(Run(plan, 5).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, UnstorableProbeTest,
+    testing::Values(UnstorableProbeCase{"NoProbeFile", {}, "A-1", 3},
+                    UnstorableProbeCase{"NoModelForTheTip", {1}, "A-1", 3},
+                    UnstorableProbeCase{"NoProbeConnected", {3}, "", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A serial number the controller reports must not lead out of the probe
 // folder: a file beside the folder is never read as the probe's.
