@@ -141,6 +141,7 @@ std::optional<RemoteControlClient::Admission> RemoteControlClient::Connect(const
     CloseData();
     CloseCommand();
     m_command.Reset(loopback::ConnectLoopback(m_commandPort));
+    m_commandClosed = false;
     if (!m_command) return std::nullopt;
     const uint16_t manifestSequence = NextSequenceNumber();
     if (!SendRawCommand(DoubleConnectionConnector::ManifestFrame(0, protocolText, identity, manifestSequence, 0))) {
@@ -158,6 +159,7 @@ std::optional<RemoteControlClient::Admission> RemoteControlClient::Connect(const
     admission.status = AdmissionStatusOf(admission.replyText);
     if (!admission.errorText.empty()) return admission;
     m_data.Reset(loopback::ConnectLoopback(m_dataPort));
+    m_dataClosed = false;
     if (!m_data || !SendRawData(DoubleConnectionConnector::TokenFrame(admission.token, 2))) return std::nullopt;
     return admission;
 }
@@ -217,7 +219,7 @@ bool RemoteControlClient::SendInPieces(const std::string& bytes, size_t pieceSiz
     return true;
 }
 
-std::optional<RemoteFrame> RemoteControlClient::ReadFrame(int fd, std::string& buffer, const Pump& pump,
+std::optional<RemoteFrame> RemoteControlClient::ReadFrame(int fd, std::string& buffer, bool& closed, const Pump& pump,
                                                           std::chrono::milliseconds deadline)
 {
     if (fd < 0) return std::nullopt;
@@ -230,18 +232,21 @@ std::optional<RemoteFrame> RemoteControlClient::ReadFrame(int fd, std::string& b
         }
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         if (pump) pump();
-        if (!ReadRemoteBytes(fd, buffer)) return std::nullopt;
+        if (!ReadRemoteBytes(fd, buffer)) {
+            closed = true;
+            return std::nullopt;
+        }
     }
 }
 
 std::optional<RemoteFrame> RemoteControlClient::ReadCommand(const Pump& pump, std::chrono::milliseconds deadline)
 {
-    return ReadFrame(m_command.Get(), m_commandBytes, pump, deadline);
+    return ReadFrame(m_command.Get(), m_commandBytes, m_commandClosed, pump, deadline);
 }
 
 std::optional<RemoteFrame> RemoteControlClient::ReadData(const Pump& pump, std::chrono::milliseconds deadline)
 {
-    return ReadFrame(m_data.Get(), m_dataBytes, pump, deadline);
+    return ReadFrame(m_data.Get(), m_dataBytes, m_dataClosed, pump, deadline);
 }
 
 std::optional<RemoteFrame> RemoteControlClient::WaitForReply(uint16_t sequenceNumber, const Pump& pump,

@@ -120,6 +120,10 @@ public:
     std::optional<RemoteFrame> WaitForReply(uint16_t sequenceNumber, const Pump& pump,
                                             std::chrono::milliseconds deadline = kDefaultDeadline);
     std::vector<RemoteFrame>& Unsolicited() { return m_unsolicited; }
+    // True once a read found the program closed that connection: every
+    // later read then returns nothing at once, without waiting.
+    bool CommandClosed() const { return m_commandClosed; }
+    bool DataClosed() const { return m_dataClosed; }
     // After an admission: true once the program greets the client (its first
     // frame on the command connection, kept in Unsolicited()), which it does
     // only when the data connection and the token have paired. False when it
@@ -143,7 +147,7 @@ public:
     static std::string U16(uint16_t value);
 
 private:
-    std::optional<RemoteFrame> ReadFrame(int fd, std::string& buffer, const Pump& pump,
+    std::optional<RemoteFrame> ReadFrame(int fd, std::string& buffer, bool& closed, const Pump& pump,
                                          std::chrono::milliseconds deadline);
 
     uint16_t m_commandPort;
@@ -152,6 +156,8 @@ private:
     UniqueFd m_data;
     std::string m_commandBytes;   // received, not yet a whole frame
     std::string m_dataBytes;
+    bool m_commandClosed = false;   // a read found the program's end closed
+    bool m_dataClosed = false;
     uint16_t m_sequenceCounter = 1;
     std::vector<RemoteFrame> m_unsolicited;
 };

@@ -118,6 +118,7 @@ std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t requ
 {
     while (g_stop == 0) {
         const auto frame = client.ReadCommand(nullptr, std::chrono::seconds(1));
+        if (!frame && client.CommandClosed()) return std::nullopt;
         if (!frame) continue;
         if ((frame->classId == RemoteControlClient::kResultSuccess ||
              frame->classId == RemoteControlClient::kResultFailure) &&
@@ -217,10 +218,9 @@ int RunCommands(RemoteControlClient& client)
             line.clear();
             continue;
         }
-        if (const auto frame = client.ReadCommand(nullptr, std::chrono::milliseconds(50))) {
-            print(*frame);
-            if (frame->classId == RemoteControlClient::kServerDisconnect) return 0;
-        }
+        const auto frame = client.ReadCommand(nullptr, std::chrono::milliseconds(50));
+        if (frame) print(*frame);
+        if (client.CommandClosed() || (frame && frame->classId == RemoteControlClient::kServerDisconnect)) return 0;
     }
     return 0;
 }
@@ -290,6 +290,10 @@ int main(int argc, char** argv)
     long printed = 0;
     while (g_stop == 0 && (arguments.cycles == 0 || printed < arguments.cycles)) {
         const auto frame = client.ReadData(nullptr, std::chrono::seconds(1));
+        if (!frame && client.DataClosed()) {
+            std::fputs("example-client: Vorn closed the connection\n", stderr);
+            break;
+        }
         if (!frame) continue;
         const auto cycle = RemoteControlClient::CycleOf(*frame);
         if (!cycle) continue;

@@ -107,17 +107,24 @@ protected:
         harness->Go();   // the ports open
     }
 
-    // Runs the client for one pose, in the worker's place: START is answered
-    // with startResult, then one pose is sent and afterPose runs. Passes until
-    // the client ends.
-    void RunClient(const std::string& startResult, const std::function<void()>& afterPose = {})
+    // Runs the client for --cycles poses, in the worker's place: START is
+    // answered with startResult, then one pose is sent and afterPose runs.
+    // Passes until the client ends; once afterPose has ended Vorn (reset the
+    // harness), only waits for it.
+    void RunClient(const std::string& startResult, const std::function<void()>& afterPose = {},
+                   const std::string& cycles = "1")
     {
         client.emplace(folder.Path(), std::vector<std::string>{"--port", std::to_string(commandPort), "--data-port",
-                                                               std::to_string(dataPort), "--cycles", "1", "--wait", "30"});
+                                                               std::to_string(dataPort), "--cycles", cycles, "--wait",
+                                                               "30"});
         ASSERT_TRUE(client->Started());
         bool posed = false;
         const auto until = std::chrono::steady_clock::now() + kDeadline;
         while (!client->Ended() && std::chrono::steady_clock::now() < until) {
+            if (!harness) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             harness->Go();
             VornWorkerCommandItem command;
             while (harness->worker.GetCommandQueue().PopFront(command)) {
@@ -133,6 +140,7 @@ protected:
                 harness->Go();   // the pose goes out
                 posed = true;
                 if (afterPose) afterPose();
+                if (!harness) break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -179,6 +187,17 @@ TEST_F(ExampleClientTest, ARefusedStopIsToldWithVornsReason)
               "(VORNCOMMANDPROCESSOR_QUEUESTOP_ILLEGALSTATE)\n"
               "Error Codes: 153516:153812:158130\n"
               "example-client: 1 poses\n");
+}
+
+// Vorn that goes away while the client measures (it was killed) ends the
+// client with the reason, never leaves it reading a closed connection.
+TEST_F(ExampleClientTest, VornGoingAwayEndsTheClient)
+{
+    ASSERT_NO_FATAL_FAILURE(RunClient("", [this] { harness.reset(); }, "0"));
+    EXPECT_EQ(client->ExitCode(), 1);
+    EXPECT_EQ(client->Output().substr(0, 5), "pose ");
+    EXPECT_NE(client->Errors().find("example-client: Vorn closed the connection\n"), std::string::npos)
+        << client->Errors();
 }
 
 // A client that Vorn does not admit tells the reason of Vorn's last refusal
