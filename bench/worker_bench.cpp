@@ -8,31 +8,32 @@
 // cycle at the same pace in the same run. The 50th and 99th percentiles in
 // microseconds. At 1000 cycles a second a ratio line of the 50th percentiles
 // over every sample of the ten repetitions, pooled per side, is held to
-// MedianFactor times the relay's for the probe alone and 40 LEDs (see there for
-// what separates unchanged code from a worker pass twice as long, and why 9
-// LEDs do not). The rest are figures, not held: the 50th percentiles at 100
-// cycles a second, where each side's median sits on one of two levels (ours
-// about 45 or 105-140 µs, the relay's 22 or 80-125 µs) and which one each meets
-// decides the ratio, and every 99th percentile (of the repetition with the
-// median ratio, printed beside twice the relay's plus one worker period: a
-// cycle whose wake the worker missed waits out its pause), since the tail of a
-// loaded machine is its stalls: at 1000 cycles a second the median repetition's
-// ratio of unchanged code reached 2.2-35.0 by line in 21 runs, while a pass
-// twice as long read from 2.6 in the running measurement and from 16.9 in its
-// first cycles (only the probe alone's first cycles, up to 2.2 unchanged, would
-// separate; the median is held there). Both sides send on the clock, each cycle
-// at its time whether the last one arrived or not, so that a stall on the way
-// delays every cycle sent meanwhile on either side, and without send delay
-// (TCP_NODELAY), as the controller sends its cycles. Both sides start the clock
-// before their first byte's write (the controller as it sends the cycle, the
-// relay's writer as it sends the frame) and stop it when the record, or the
-// relay's last byte, is taken off. Each repetition is a worker and a relay of
-// their own, running together (of the relay's samples, its last forwards, as
-// many as our measured cycles); pooled over the ten, a slow phase of the
-// machine that one side met alone moves a tenth of its samples, not its median.
-// The threads of both sides go wherever the system puts them among the
-// processors the run may use: a thread held to one processor waits whenever
-// another program takes that one, and that wait would be the measure.
+// MedianFactor times the relay's for the probe alone, and for 40 LEDs from
+// START (see there for what separates unchanged code from a worker pass twice
+// as long, and why the others do not). The rest are figures, not held: the 50th
+// percentiles at 100 cycles a second, where each side's median sits on one of
+// two levels (ours about 45 or 105-140 µs, the relay's 22 or 80-125 µs) and
+// which one each meets decides the ratio, and every 99th percentile (of the
+// repetition with the median ratio, printed beside twice the relay's plus one
+// worker period: a cycle whose wake the worker missed waits out its pause),
+// since the tail of a loaded machine is its stalls: at 1000 cycles a second the
+// median repetition's ratio of unchanged code reached 2.2-35.0 by line in 21
+// runs, while a pass twice as long read from 2.6 in the running measurement and
+// from 16.9 in its first cycles (only the probe alone's first cycles, up to 2.2
+// unchanged, would separate; the median is held there). Both sides send on the
+// clock, each cycle at its time whether the last one arrived or not, so that a
+// stall on the way delays every cycle sent meanwhile on either side, and
+// without send delay (TCP_NODELAY), as the controller sends its cycles. Both
+// sides start the clock before their first byte's write (the controller as it
+// sends the cycle, the relay's writer as it sends the frame) and stop it when
+// the record, or the relay's last byte, is taken off. Each repetition is a
+// worker and a relay of their own, running together (of the relay's samples,
+// its last forwards, as many as our measured cycles); pooled over the ten, a
+// slow phase of the machine that one side met alone moves a tenth of its
+// samples, not its median. The threads of both sides go wherever the system
+// puts them among the processors the run may use: a thread held to one
+// processor waits whenever another program takes that one, and that wait would
+// be the measure.
 //
 // And the same pairs over the first 1,000 cycles of a measurement from its
 // start, without a warm-up: a worker that has just reached IDLE, the START
@@ -117,26 +118,27 @@ constexpr auto kDeadline = std::chrono::seconds(20);
 // the ten repetitions at 1000 cycles a second, pooled per side, against the
 // relay's, by the pair (the first cycles from START or the running
 // measurement's) and the values of a cycle. On two processors shared with two
-// busy loops unchanged code read, over 21 runs, 1.12-1.71 for the probe alone,
-// 1.77-2.35 for 40 LEDs running and 1.95-2.66 from START; each pass twice as
-// long (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 7 runs, 2.02-2.59,
-// 2.90-3.70 and 3.15-3.76. Each factor lies between. For 9 LEDs unchanged code
-// read 1.68-2.52 and a pass twice as long 2.31-3.57: no factor separates them,
-// and those lines are figures (beside the factor of 40 LEDs).
+// busy loops unchanged code read, over 28 runs, 1.12-1.71 for the probe alone
+// and 1.95-2.73 for 40 LEDs from START; each pass twice as long
+// (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 7 runs, 2.02-2.59 and
+// 3.15-3.76. Each factor lies between. The other lines are figures: unchanged
+// code read 1.68-2.52 for 9 LEDs (21 runs) and 1.77-2.81 for 40 LEDs running,
+// and a pass twice as long 2.31-3.57 and 2.90-3.70; no factor separates them
+// with room (their figures take the factor of 40 LEDs).
 double MedianFactor(bool fromStart, int values)
 {
     if (values == 1) return 1.8;
     return fromStart ? 2.9 : 2.65;
 }
 // Which latency lines are held (see MedianFactor), and why the others are not.
-vornbench::LatencyHolding WorkerHolding(int values, int perSecond)
+vornbench::LatencyHolding WorkerHolding(bool fromStart, int values, int perSecond)
 {
     vornbench::LatencyHolding holding;
     if (perSecond < 1000) {
         holding.medianNotHeld = "at 100 cycles a second each side's median sits on one of two levels, "
                                 "and which one each meets decides the ratio";
-    } else if (values == 9) {
-        holding.medianNotHeld = "for 9 LEDs unchanged code reads as high as a worker pass twice as long";
+    } else if (values == 9 || (values == 40 && !fromStart)) {
+        holding.medianNotHeld = "unchanged code reads as high as a worker pass twice as long";
     }
     holding.tailNotHeld = "the 99th percentile of a loaded machine is its stalls";
     return holding;
@@ -539,7 +541,7 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     // Twice the relay's plus one worker period; the median MedianFactor times the relay's.
     vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(false, values),
-                                    WorkerHolding(values, perSecond));
+                                    WorkerHolding(false, values, perSecond));
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
@@ -589,7 +591,7 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     state.counters["samples"] = static_cast<double>(oursUs.size());
     const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
     vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(true, values),
-                                    WorkerHolding(values, perSecond));
+                                    WorkerHolding(true, values, perSecond));
 }
 
 // The command side stalls until the data list holds 95 % of the depth the
