@@ -118,13 +118,13 @@ constexpr auto kDeadline = std::chrono::seconds(20);
 // the ten repetitions at 1000 cycles a second, pooled per side, against the
 // relay's, by the pair (the first cycles from START or the running
 // measurement's) and the values of a cycle. On two processors shared with two
-// busy loops unchanged code read, over 28 runs, 1.12-1.71 for the probe alone
+// busy loops unchanged code read, over 31 runs, 1.12-1.71 for the probe alone
 // and 1.95-2.73 for 40 LEDs from START; each pass twice as long
-// (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 7 runs, 2.02-2.59 and
-// 3.15-3.76. Each factor lies between. The other lines are figures: unchanged
-// code read 1.68-2.52 for 9 LEDs (21 runs) and 1.77-2.81 for 40 LEDs running,
-// and a pass twice as long 2.31-3.57 and 2.90-3.70; no factor separates them
-// with room (their figures take the factor of 40 LEDs).
+// (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 10 runs, 2.02-2.79 and
+// 3.15-4.26. Each factor lies between. The other lines are figures: unchanged
+// code read 1.68-2.52 for 9 LEDs (21 runs) and 1.77-2.81 for 40 LEDs running
+// (31), and a pass twice as long 2.31-3.57 (7) and 2.90-3.70 (10); no factor
+// separates them with room (their figures take the factor of 40 LEDs).
 double MedianFactor(bool fromStart, int values)
 {
     if (values == 1) return 1.8;
