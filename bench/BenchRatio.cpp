@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,6 +57,7 @@ struct LatencySamples {
     double factor = 1;
     double allowanceUs = 0;
     double medianFactor = 0;   // the 50th percentiles' own factor; 0: no ratio line of them
+    std::optional<LatencyHolding> holding;   // none: both ratios by the repetition with the median ratio
 };
 
 std::map<std::string, LatencySamples>& Latencies()
@@ -93,6 +95,12 @@ std::string FigureLine(const std::string& name, double value, const char* op, do
 void PrintRatio(const std::string& name, double value, const char* op, double target)
 {
     std::printf("%s\n", ResultLine("ratio", name, value, op, target).c_str());
+}
+
+// A ratio that no target judges, with the reason.
+void PrintNotHeld(const std::string& name, double value, const std::string& reason)
+{
+    std::printf("figure %s %.3f (not held: %s)\n", name.c_str(), value, reason.c_str());
 }
 
 // One field of every repetition's percentiles.
@@ -170,7 +178,8 @@ void PrintLatencies()
     for (const auto& [name, samples] : Latencies()) {
         if (samples.ours.empty() || samples.relay.empty()) continue;
         const SidePercentiles p50 =
-            Estimate(samples, &RepetitionPercentiles::oursP50, &RepetitionPercentiles::relayP50);
+            samples.holding ? SidePercentiles{Percentile(samples.ours, 0.50), Percentile(samples.relay, 0.50)}
+                            : Estimate(samples, &RepetitionPercentiles::oursP50, &RepetitionPercentiles::relayP50);
         const SidePercentiles p99 =
             Estimate(samples, &RepetitionPercentiles::oursP99, &RepetitionPercentiles::relayP99);
         const double oursP50 = p50.ours;
@@ -204,10 +213,18 @@ void PrintLatencies()
         std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size()), ">=", 1).c_str());
         std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size()), ">=", 1).c_str());
         if (samples.medianFactor > 0 && relayP50 > 0) {
-            PrintRatio(name + "/p50", oursP50 / relayP50, "<=", targetP50 / relayP50);
+            if (samples.holding && !samples.holding->medianNotHeld.empty()) {
+                PrintNotHeld(name + "/p50", oursP50 / relayP50, samples.holding->medianNotHeld);
+            } else {
+                PrintRatio(name + "/p50", oursP50 / relayP50, "<=", targetP50 / relayP50);
+            }
         }
         if (relayP99 > 0) {
-            PrintRatio(name + "/p99", oursP99 / relayP99, "<=", targetP99 / relayP99);
+            if (samples.holding && !samples.holding->tailNotHeld.empty()) {
+                PrintNotHeld(name + "/p99", oursP99 / relayP99, samples.holding->tailNotHeld);
+            } else {
+                PrintRatio(name + "/p99", oursP99 / relayP99, "<=", targetP99 / relayP99);
+            }
         }
         PrintRepetitions(name, samples);
     }
@@ -456,6 +473,15 @@ void AddLatencyRepetition(const std::string& name, const std::vector<double>& ou
     samples.medianFactor = medianFactor;
     samples.repetitions.push_back(RepetitionPercentiles{Percentile(oursUs, 0.50), Percentile(oursUs, 0.99),
                                                         Percentile(relayUs, 0.50), Percentile(relayUs, 0.99)});
+}
+
+void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
+                          const std::vector<double>& relayUs, double factor, double allowanceUs, double medianFactor,
+                          const LatencyHolding& holding)
+{
+    if (oursUs.empty() || relayUs.empty()) return;
+    AddLatencyRepetition(name, oursUs, relayUs, factor, allowanceUs, medianFactor);
+    Latencies()[name].holding = holding;
 }
 
 void AddWorstRatio(const std::string& name, double value, double target)

@@ -65,9 +65,22 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // that has become twice as slow.
 // Every repetition's percentiles are printed, and a spread line and the
 // percentiles over every sample of every repetition follow the ratio.
+// A pair given a LatencyHolding takes its 50th percentiles over every sample
+// of every repetition, pooled per side (the figures too), and prints their
+// ratio held to medianFactor or, with a reason, as a figure that no target
+// judges:
+//   figure <name>/p50 <value> (not held: <reason>)
+// and the 99th percentiles' ratio held or, with a reason, likewise.
+struct LatencyHolding {
+    std::string medianNotHeld;   // empty: the pooled 50th percentiles' ratio is held
+    std::string tailNotHeld;     // why the 99th percentiles' ratio is not held
+};
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
                           const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
                           double medianFactor = 0);
+void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
+                          const std::vector<double>& relayUs, double factor, double allowanceUs,
+                          double medianFactor, const LatencyHolding& holding);
 
 // Reports a value without an anchor that several repetitions measure as one
 // ratio line after the run ("ratio <name> <value> target <= <target>"), with

@@ -1,29 +1,37 @@
 // The measurement worker's cycle path: from the simulated controller sending a
 // cycle to its channel record being in the command side's data list, with the
 // worker on a thread of its own that cycles as the worker thread does (a pass,
-// then a pause that the controller's next message ends) and a command side
-// that waits for the worker's wake signal. One value per cycle is the probe's
-// frame; 9 and 40 are the points of as many image-mode LEDs. At 100 and 1000
-// cycles a second, beside a raw TCP relay on loopback that forwards the bytes
-// of such a cycle at the same pace in the same run. The 50th and 99th
-// percentiles in microseconds; the 99th percentile's target is twice the
-// relay's plus one worker period (a cycle whose wake the worker missed waits
-// out its pause), and the 50th percentile's, in a ratio line of its own, is
-// MedianFactor times the relay's without the period: the tail of a loaded
-// machine is its stalls, which hide a worker whose pass takes twice as long,
-// and the median does not. Both sides send on the clock, each cycle at its
-// time whether the last one arrived or not, so that a stall on the way delays
-// every cycle sent meanwhile on either side, and without send delay
-// (TCP_NODELAY), as the controller sends its cycles. Both sides start the
-// clock before their first byte's write (the controller as it sends the cycle,
-// the relay's writer as it sends the frame) and stop it when the record, or
-// the relay's last byte, is taken off. Each repetition is a worker and a relay
-// of their own, running together (of the relay's samples, its last forwards,
-// as many as our measured cycles); each repetition's ratio of ours to the
-// relay is taken and the line gives the repetition with the median ratio, so
-// that a slow phase of the machine that one side's pooled tail met alone moves
-// one repetition, not the line. The threads of both sides go wherever the
-// system puts them among the processors the run may use: a thread held to one
+// then a pause that the controller's next message ends) and a command side that
+// waits for the worker's wake signal. One value per cycle is the probe's frame;
+// 9 and 40 are the points of as many image-mode LEDs. At 100 and 1000 cycles a
+// second, beside a raw TCP relay on loopback that forwards the bytes of such a
+// cycle at the same pace in the same run. The 50th and 99th percentiles in
+// microseconds. At 1000 cycles a second a ratio line of the 50th percentiles
+// over every sample of the ten repetitions, pooled per side, is held to
+// MedianFactor times the relay's for the probe alone, and for 40 LEDs from
+// START (see there for what separates unchanged code from a worker pass twice
+// as long, and why the others do not). The rest are figures, not held: the 50th
+// percentiles at 100 cycles a second, where each side's median sits on one of
+// two levels (ours about 45 or 105-140 µs, the relay's 22 or 80-125 µs) and
+// which one each meets decides the ratio, and every 99th percentile (of the
+// repetition with the median ratio, printed beside twice the relay's plus one
+// worker period: a cycle whose wake the worker missed waits out its pause),
+// since the tail of a loaded machine is its stalls: at 1000 cycles a second the
+// median repetition's ratio of unchanged code reached 2.2-35.0 by line in 21
+// runs, while a pass twice as long read from 2.6 in the running measurement and
+// from 16.9 in its first cycles (only the probe alone's first cycles, up to 2.2
+// unchanged, would separate; the median is held there). Both sides send on the
+// clock, each cycle at its time whether the last one arrived or not, so that a
+// stall on the way delays every cycle sent meanwhile on either side, and
+// without send delay (TCP_NODELAY), as the controller sends its cycles. Both
+// sides start the clock before their first byte's write (the controller as it
+// sends the cycle, the relay's writer as it sends the frame) and stop it when
+// the record, or the relay's last byte, is taken off. Each repetition is a
+// worker and a relay of their own, running together (of the relay's samples,
+// its last forwards, as many as our measured cycles); pooled over the ten, a
+// slow phase of the machine that one side met alone moves a tenth of its
+// samples, not its median. The threads of both sides go wherever the system
+// puts them among the processors the run may use: a thread held to one
 // processor waits whenever another program takes that one, and that wait would
 // be the measure.
 //
@@ -61,9 +69,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,14 +114,34 @@ using vornbench::SteadyTime;
 // The worker thread pauses at most this long between its passes.
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
 constexpr auto kDeadline = std::chrono::seconds(20);
-// The latency pairs' 50th percentile against the relay's, without the
-// worker's period, by the values of a cycle. On two processors shared with
-// two busy loops the median repetition's ratio stays within 1.1-1.5 for the
-// probe alone and 1.7-3.0 for 9 and 40 LEDs, and a pass 120 µs longer lifts
-// it to 2.9-4.5 and 3.4-5.1.
-double MedianFactor(int values)
+// The held latency lines' factor: the 50th percentiles over every sample of
+// the ten repetitions at 1000 cycles a second, pooled per side, against the
+// relay's, by the pair (the first cycles from START or the running
+// measurement's) and the values of a cycle. On two processors shared with two
+// busy loops unchanged code read, over 31 runs, 1.12-1.71 for the probe alone
+// and 1.95-2.73 for 40 LEDs from START; each pass twice as long
+// (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 10 runs, 2.02-2.79 and
+// 3.15-4.26. Each factor lies between. The other lines are figures: unchanged
+// code read 1.68-2.52 for 9 LEDs (21 runs) and 1.77-2.81 for 40 LEDs running
+// (31), and a pass twice as long 2.31-3.57 (7) and 2.90-3.70 (10); no factor
+// separates them with room (their figures take the factor of 40 LEDs).
+double MedianFactor(bool fromStart, int values)
 {
-    return values == 1 ? 2.2 : 3.2;
+    if (values == 1) return 1.8;
+    return fromStart ? 2.9 : 2.65;
+}
+// Which latency lines are held (see MedianFactor), and why the others are not.
+vornbench::LatencyHolding WorkerHolding(bool fromStart, int values, int perSecond)
+{
+    vornbench::LatencyHolding holding;
+    if (perSecond < 1000) {
+        holding.medianNotHeld = "at 100 cycles a second each side's median sits on one of two levels, "
+                                "and which one each meets decides the ratio";
+    } else if (values == 9 || (values == 40 && !fromStart)) {
+        holding.medianNotHeld = "unchanged code reads as high as a worker pass twice as long";
+    }
+    holding.tailNotHeld = "the 99th percentile of a loaded machine is its stalls";
+    return holding;
 }
 // Cycles let go by before anything is measured or counted.
 constexpr uint64_t kWarmUpCycles = 100;
@@ -125,6 +156,41 @@ constexpr uint32_t kProbeFrameCycleGroup = 1;
 constexpr uint32_t kPointCycleGroup = 2;
 
 void QuietLine(const std::string&) {}
+
+// The processor time the calling thread has used so far, in µs; -1 when it
+// cannot be read.
+double ThisThreadCpuUs()
+{
+    timespec used{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0) return -1;
+    return static_cast<double>(used.tv_sec) * 1e6 + static_cast<double>(used.tv_nsec) / 1e3;
+}
+
+// VORN_BENCH_WORKER_PASS_FACTOR: how many times its own processor time each
+// worker pass takes (1 when unset; 2: a pass twice as slow), for seeing what
+// the latency lines catch. Before each pass the worker's thread spins on its
+// own processor clock for (factor - 1) times the processor time of its
+// previous pass, so that the added work delays the cycle the pass takes as
+// slower code would. 0 when the value is not a number from 1 to 100.
+double WorkerPassFactor()
+{
+    const char* text = std::getenv("VORN_BENCH_WORKER_PASS_FACTOR");
+    if (text == nullptr) return 1;
+    const char* end = text + std::strlen(text);
+    double factor = 0;
+    const auto [stop, error] = std::from_chars(text, end, factor);
+    if (error != std::errc() || stop != end || !(factor >= 1 && factor <= 100)) return 0;
+    return factor;
+}
+
+// Spins until the calling thread has used usCpu more of its processor time.
+void SpinProcessorTime(double usCpu)
+{
+    const double start = ThisThreadCpuUs();
+    if (start < 0) return;
+    while (ThisThreadCpuUs() - start < usCpu) {
+    }
+}
 
 // The bytes of a cycle of count values of the type as the controller sends it.
 std::string CycleFrameBytes(uint32_t group, int type, int count)
@@ -156,6 +222,10 @@ public:
           m_fromStart(from == From::kIdle),
           m_warmUpCycles(m_fromStart ? 0 : kWarmUpCycles)
     {
+        if (m_passFactor == 0) {
+            m_failure = "VORN_BENCH_WORKER_PASS_FACTOR is not a number from 1 to 100";
+            return;
+        }
         vornsim::ControllerServiceScenario scenario;
         std::string error;
         if (!vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) return;
@@ -342,10 +412,14 @@ private:
 
     void RunWorker()
     {
+        double previousPassUs = 0;
         while (m_running) {
             const bool counting = m_counting.load();
             const long before = vornbench::ThreadAllocationCount();
+            if (m_passFactor > 1) SpinProcessorTime((m_passFactor - 1) * previousPassUs);
+            const double passStart = ThisThreadCpuUs();
             BestEffort(m_worker->Go());
+            previousPassUs = std::max(0.0, ThisThreadCpuUs() - passStart);
             m_worker->PauseBetweenCycles(static_cast<uint32_t>(kWorkerPeriod.count()));
             if (counting && m_counting.load()) m_workerAllocations += vornbench::ThreadAllocationCount() - before;
         }
@@ -399,6 +473,7 @@ private:
     const size_t m_stallBlocks;   // 0: no stall
     const bool m_fromStart;       // Measure starts the measurement
     const uint64_t m_warmUpCycles;
+    const double m_passFactor = WorkerPassFactor();   // 0: not valid
     bool m_stallEnded = false;    // the command side's thread's
     size_t m_deepestBacklog = 0;  // the command side's thread's until it is joined
     TempFolder m_folder;
@@ -465,7 +540,8 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     // Twice the relay's plus one worker period; the median MedianFactor times the relay's.
-    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(values));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(false, values),
+                                    WorkerHolding(false, values, perSecond));
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
@@ -514,7 +590,8 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     rawUs.resize(kStartCycles);
     state.counters["samples"] = static_cast<double>(oursUs.size());
     const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(values));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(true, values),
+                                    WorkerHolding(true, values, perSecond));
 }
 
 // The command side stalls until the data list holds 95 % of the depth the

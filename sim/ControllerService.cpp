@@ -51,7 +51,7 @@ void ControllerService::PressProbeButton()
     press.fault = ControllerServiceFault::FeedbackMessage;
     press.onRequest = 0;
     press.feedbackChannel = kProbeButtonChannel;
-    press.feedbackText = "3";
+    press.feedbackText.assign(1, '3');
     Script(std::move(press));
 }
 
