@@ -640,7 +640,7 @@ int ReadRoute(pugi::xml_node route, bool toChildren, const DisplaySettings& sett
     }
 
     std::string scale = route.attribute("scale").value();
-    if (scale.empty()) scale = "1";
+    if (scale.empty()) scale.assign(1, '1');
     request.scale = LeadingNumber(scale);
     if (request.scale == 0.0 && !OnlyOf(scale, "0.")) {
         return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADSCALE, route);
