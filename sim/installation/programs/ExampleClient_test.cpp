@@ -3,8 +3,10 @@
 // worker's place: what the client tells when Vorn refuses it.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,17 @@ public:
         return WEXITSTATUS(*m_status);
     }
     bool Ended() { return ExitCode().has_value() || (m_status && !WIFEXITED(*m_status)); }
+    // Waits, without turning, until the client ends or the deadline passes:
+    // its process descriptor turns readable as it ends.
+    void WaitForEnd(std::chrono::steady_clock::time_point until)
+    {
+        if (m_pid <= 0 || Ended()) return;
+        const UniqueFd process(static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0)));
+        if (!process) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd end{process.Get(), POLLIN, 0};
+        if (left.count() > 0) static_cast<void>(::poll(&end, 1, static_cast<int>(left.count())));
+    }
     std::string Output() const { return ReadText(m_output); }
     std::string Errors() const { return ReadText(m_errors); }
 
@@ -120,11 +133,7 @@ protected:
         ASSERT_TRUE(client->Started());
         bool posed = false;
         const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (!client->Ended() && std::chrono::steady_clock::now() < until) {
-            if (!harness) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
+        while (harness && !client->Ended() && std::chrono::steady_clock::now() < until) {
             harness->Go();
             VornWorkerCommandItem command;
             while (harness->worker.GetCommandQueue().PopFront(command)) {
@@ -144,6 +153,8 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // Vorn is gone: nothing to serve, only the client's end to wait for.
+        if (!harness) client->WaitForEnd(until);
         ASSERT_TRUE(client->Ended()) << client->Errors();
     }
 
