@@ -251,8 +251,8 @@ TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
 }
 
 // A client's host that stays connected and reads nothing has every send
-// refused: the first refusal of a spell is told, and once the host read
-// again and bytes went out, the next refusal is told again.
+// refused: the first refusal of a spell is told, and once the host has read
+// everything, the next refusal is told again.
 TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
 {
     // A host with the system's own buffers: a shrunken receive window may
@@ -288,6 +288,52 @@ TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
     ASSERT_NO_FATAL_FAILURE(fillAndRefuse(3));
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].text, "Operation would block.");
+}
+
+// Every new connection begins a new spell: a second host that does not
+// read is told of as the first was (and a server drops it as well), even
+// though the packets the first left behind still wait.
+TEST_F(CIPConnectionTest, TellsTheFirstRefusalOfEachConnection)
+{
+    const std::string chunk(64 * 1024, 'x');
+    for (const bool asServer : {true, false}) {
+        SCOPED_TRACE(asServer ? "server" : "client");
+        CIPConnection peer;
+        peer.SetNotification(kNotifyError, kErrorMessage);
+        std::vector<std::string> refusals;
+        LoopbackSocket listening;
+        const int port = asServer ? (peer.ListenOnPort(0) == 0 ? peer.GetLocalPort() : 0) : listening.Bind(true);
+        ASSERT_NE(port, 0);
+        for (int hostNumber = 0; hostNumber < 2; ++hostNumber) {
+            LoopbackSocket host;   // never reads
+            if (asServer) {
+                ASSERT_TRUE(host.Connect(port));
+            } else {
+                ASSERT_EQ(peer.ConnectToServer(port, "127.0.0.1"), 0);
+                host = listening.Accept();
+            }
+            host.SetReceiveBuffer(4096);
+            ASSERT_TRUE(StepUntil([&] { BestEffort(peer.Poll(&posted)); }, [&] { return peer.IsConnected(); }));
+            for (int i = 0; i < 4096 && peer.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+                peer.SendData(chunk.data(), static_cast<int>(chunk.size()));
+            }
+            ASSERT_EQ(peer.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+            for (int i = 0; i < 3; ++i) peer.SendData("refused", -1);
+            BestEffort(peer.Poll(&posted));
+            for (const CIPNotification& notification : posted) {
+                if (notification.text == "Operation would block.") refusals.push_back(notification.text);
+            }
+            posted.clear();
+            EXPECT_EQ(refusals.size(), static_cast<size_t>(hostNumber + 1));
+            EXPECT_EQ(peer.IsConnected(), !asServer);
+            if (!asServer) {
+                // The host leaves with bytes unread: the client's connection ends.
+                host.Reset();
+                ASSERT_TRUE(StepUntil([&] { BestEffort(peer.Poll(&posted)); }, [&] { return !peer.IsOpen(); }));
+                posted.clear();
+            }
+        }
+    }
 }
 
 // A host that resets the connection ends it for a client: the failure is

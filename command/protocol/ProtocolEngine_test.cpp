@@ -488,6 +488,42 @@ TEST_F(ProtocolEngineSpellTest, TellsOnceThatTheLogFileLiesOutsideTheFolders)
     engine.Shutdown();
 }
 
+// The host the client connected to stays and reads, but slower than the
+// script sends: 16 KB every 200 ms against 200 KB a second. The sends that
+// find the queue full are refused for the whole 40 s; the user is told
+// once (again only once the host had caught up), never once per read.
+TEST_F(ProtocolEngineSpellTest, TellsAHostThatReadsSlowerThanTheSendsOnce)
+{
+    // A packet of about 2 KB on every tick of 10 ms.
+    std::string script = kPacketScript;
+    script.replace(script.find("time(1000)"), 10, "time(10)");
+    WriteScript(script);
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    LoopbackSocket host;
+    ASSERT_NO_FATAL_FAILURE(InitialiseAsClientOfAHost(engine, host));
+    // A receive window of 16 KB: the host's reads let a few packets out at
+    // a time, with no long pauses of a window shut tight.
+    host.SetReceiveBuffer(16384);
+    for (int tick = 0; tick < 50000 && messages.empty(); ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
+    ASSERT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    constexpr int kReads = 200;
+    constexpr size_t kReadBytes = 16384;
+    constexpr int kTicksPerRead = 20;
+    for (int round = 0; round < kReads; ++round) {
+        // The refused sends leave the system's buffer full: a byte comes
+        // without the engine running.
+        std::string bytes;
+        ASSERT_TRUE(StepUntil([&] { bytes += host.ReceiveAvailable(kReadBytes - bytes.size()); },
+                              [&] { return !bytes.empty(); }));
+        for (int tick = 0; tick < kTicksPerRead; ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
+    }
+    EXPECT_LE(messages.size(), 2u);
+    for (const std::string& text : messages) EXPECT_EQ(text, "Operation would block.");
+    EXPECT_TRUE(engine.GetConnection().IsConnected());
+    engine.Shutdown();
+}
+
 // The character at offset i of every packet of kPacketScript: "<", the
 // count in five digits, ":", 1989 blanks, "x>" and a line end.
 bool FitsPacketAt(size_t i, char c)
