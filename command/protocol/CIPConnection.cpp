@@ -454,12 +454,17 @@ void CIPConnection::OnAccept()
 {
     const int host = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (host < 0) {
-        // The host that knocked went away again; nothing to serve.
+        // Would block, aborted or interrupted: the host that knocked went
+        // away again, nothing to serve. Any other failure (no descriptor
+        // left) leaves the host in the backlog and comes again on every poll
+        // until it clears: told once, until a host is accepted again.
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
-            BestEffort(OnError(NoteSocketError(errno), {}));
+            const int code = NoteSocketError(errno);
+            if (!std::exchange(m_acceptFailureTold, true)) BestEffort(OnError(code, {}));
         }
         return;
     }
+    m_acceptFailureTold = false;
     m_parkedListener = std::exchange(m_socket, host);
     m_connected = true;
     m_refusalTold = false;

@@ -187,6 +187,7 @@ private:
     std::deque<std::string> m_sendQueue;
     bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
     bool m_refusalTold = false;  // a refusal was reported and the host has not caught up since
+    bool m_acceptFailureTold = false;  // an accept failed and none has worked since
     std::vector<uint32_t> m_notifications;
     std::string m_lastErrorText;
     bool m_hasException = false;

@@ -1,5 +1,8 @@
 #include "command/protocol/CIPConnection.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -333,6 +336,39 @@ TEST_F(CIPConnectionTest, TellsTheFirstRefusalOfEachConnection)
                 posted.clear();
             }
         }
+    }
+}
+
+// A host waits in the backlog while no descriptor is left: the accept fails
+// on every poll, and the user is told once, not once per poll; a host
+// served ends the spell.
+TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOncePerSpell)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    connection.SetNotification(kNotifyError, kErrorMessage);
+    for (size_t spell = 1; spell <= 2; ++spell) {
+        SCOPED_TRACE(spell);
+        LoopbackSocket host;
+        ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+        // The lowest free descriptor is the limit: the next one cannot be had.
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+        rlimit lowered = previous;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        for (int i = 0; i < 20; ++i) BestEffort(connection.Poll(&posted));
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+        ASSERT_EQ(posted.size(), spell);
+        EXPECT_EQ(posted.back().text, "Too many open files.");
+        EXPECT_FALSE(connection.IsConnected());
+        // Descriptors again: the host is served, then leaves.
+        ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+        host.Close();
+        ASSERT_TRUE(PollUntil([&] { return !connection.IsConnected(); }));
+        EXPECT_EQ(posted.size(), spell);
     }
 }
 
