@@ -526,7 +526,7 @@ TEST_F(WindowTest, ToolbarTellsHowManyErrorsAFullQueueDropped)
     m_app->GetGuiDocument().SetReportedState(1);
     Boundary().PushPendingErrorMessage("An error occurred while trying to receive data from 127.0.0.1 at 6123");
     for (size_t i = 0; i < PendingErrorMessageQueue::kCapacity + 1; ++i) {
-        Boundary().PushPendingErrorMessage("Script error: failed to write to TCP/IP socket.");
+        Boundary().PushPendingErrorMessage("Error " + std::to_string(i));
     }
     toolbar->Tick();
     ASSERT_NE(toolbar->ErrorBox(), nullptr);
@@ -535,6 +535,31 @@ TEST_F(WindowTest, ToolbarTellsHowManyErrorsAFullQueueDropped)
               "were dropped: they came faster than they could be shown.)");
     QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);
     EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+}
+
+// The user is away while a box waits and the same text comes again and
+// again: it is shown once more with its count, then the one that followed.
+TEST_F(WindowTest, ToolbarShowsATextThatCameAgainAndAgainInOneBox)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    const QString refused = "RequestControl() Error.";
+    Boundary().PushPendingErrorMessage(refused.toStdString());
+    toolbar->Tick();
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    for (int i = 0; i < 239; ++i) {
+        Boundary().PushPendingErrorMessage(refused.toStdString());
+        toolbar->Tick();
+    }
+    Boundary().PushPendingErrorMessage("Lost the probe.");
+    QStringList shown;
+    for (int box = 0; box < 300 && toolbar->ErrorBox() != nullptr; ++box) {
+        shown.push_back(toolbar->ErrorBox()->text());
+        QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);   // the user's OK
+        ASSERT_EQ(toolbar->ErrorBox(), nullptr);
+        toolbar->Tick();
+    }
+    EXPECT_EQ(shown, (QStringList{refused, refused + "\r\n\r\n(repeated 238 times)", "Lost the probe."}));
 }
 
 TEST_F(WindowTest, ToolbarKeepsErrorsWhileMeasuring)

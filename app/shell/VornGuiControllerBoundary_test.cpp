@@ -234,6 +234,57 @@ TEST(PendingErrorMessageQueue, AFullQueueKeepsTheTextsWaitingAndDropsNewOnes)
     EXPECT_EQ(text, "255");
 }
 
+// A source that repeats itself while the user is away gives one box with
+// the count, not one box per time; distinct texts keep their order, and an
+// equal text folds in even when the queue is full.
+TEST(PendingErrorMessageQueue, FoldsEqualTextsWaitingIntoOneWithTheirCount)
+{
+    const std::string refused = "RequestControl() Error.";
+    const std::string kTwice = "\r\n\r\n(repeated 1 time)";
+    std::vector<std::string> refusedThenLost(240, refused);
+    refusedThenLost.push_back("Lost the probe.");
+    const struct {
+        const char* name;
+        std::vector<std::string> pushed;
+        std::vector<std::string> shown;
+    } kCases[] = {
+        {"OneRepeated", refusedThenLost,
+         {refused + "\r\n\r\n(repeated 239 times)", "Lost the probe."}},
+        {"Interleaved", {"a", "b", "a", "c", "b", "a"},
+         {"a\r\n\r\n(repeated 2 times)", "b" + kTwice, "c"}},
+        {"EqualBytesOnly", {"a", "A", "a ", "a"}, {"a" + kTwice, "A", "a "}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        PendingErrorMessageQueue queue;
+        for (const std::string& text : c.pushed) queue.PushBack(text);
+        EXPECT_EQ(queue.GetCount(), static_cast<int>(c.shown.size()));
+        std::vector<std::string> shown;
+        std::string text;
+        while (queue.TakeFront(text)) shown.push_back(text);
+        EXPECT_EQ(shown, c.shown);
+    }
+
+    // A text taken is shown: the same text again waits anew.
+    PendingErrorMessageQueue queue;
+    queue.PushBack(refused);
+    std::string text;
+    ASSERT_TRUE(queue.TakeFront(text));
+    EXPECT_EQ(text, refused);
+    queue.PushBack(refused);
+    ASSERT_TRUE(queue.TakeFront(text));
+    EXPECT_EQ(text, refused);
+
+    // Full of distinct texts: an equal one folds, a new one is dropped.
+    for (size_t i = 0; i < PendingErrorMessageQueue::kCapacity; ++i) queue.PushBack(std::to_string(i));
+    queue.PushBack("0");
+    queue.PushBack("new");
+    EXPECT_EQ(queue.GetDroppedCount(), 1u);
+    ASSERT_TRUE(queue.TakeFront(text));
+    EXPECT_EQ(text, "0" + kTwice + "\r\n\r\n(1 later error message was dropped: they came faster than they could "
+                                   "be shown.)");
+}
+
 // The debug lines of a drop episode's end, kept for the test that checks them.
 std::vector<std::string>& QueueDropLines()
 {
@@ -267,7 +318,9 @@ TEST(PendingErrorMessageQueue, TellsTheUserAndTheLogHowManyTextsWereDropped)
         for (size_t i = 0; i < 3; ++i) queue.PushBack("late " + std::to_string(i));
         while (queue.TakeFront(text)) shown.push_back(text);
         // A new episode, ended by nobody: logged when the queue goes.
-        for (size_t i = 0; i <= PendingErrorMessageQueue::kCapacity; ++i) queue.PushBack("again");
+        for (size_t i = 0; i <= PendingErrorMessageQueue::kCapacity; ++i) {
+            queue.PushBack("again " + std::to_string(i));
+        }
     }
     SetDebugOutput(previous);
     ASSERT_EQ(shown.size(), PendingErrorMessageQueue::kCapacity + 1);

@@ -354,7 +354,9 @@ bool CLogCommandClass::Output(const std::string& text)
     if (!ZFileHandler::IsAbsolutePath(path)) path = MakeAbsolutePath("./" + path);
     ZFileHandler::NormalisePath(path);
     if (!IsInsideScriptFolders(path, m_runtime.folders) || !RealDirectoryInside(path, m_runtime.folders)) {
-        Report(script_texts::Format(script_texts::kLogOutsideFolders, m_logVariable->GetString().c_str()));
+        if (!std::exchange(m_runtime.logRefusalTold, true)) {
+            Report(script_texts::Format(script_texts::kLogOutsideFolders, m_logVariable->GetString().c_str()));
+        }
         return false;
     }
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
@@ -368,5 +370,6 @@ bool CLogCommandClass::Output(const std::string& text)
         if (count <= 0) return false;
         written += static_cast<size_t>(count);
     }
+    m_runtime.logRefusalTold = false;
     return true;
 }

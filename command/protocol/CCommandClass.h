@@ -129,7 +129,10 @@ public:
 
 // "log": appends the text to the file that #Log names. The file must lie in
 // the program's data or script folder (a script cannot write elsewhere) and
-// be a regular file; it is created when missing.
+// be a regular file; it is created when missing. A file outside the folders
+// gives false; only the first refusal of a spell is told to the user, and
+// the spell lasts, across every log command of the script, until a log is
+// written or the protocol starts anew (ScriptRuntime::logRefusalTold).
 class CLogCommandClass : public ScriptOutputCommand {
 public:
     CLogCommandClass(ScriptRuntime& runtime, std::string eventName, std::vector<std::string> argumentNames,

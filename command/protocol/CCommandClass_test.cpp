@@ -137,6 +137,33 @@ TEST(OutputCommand, SendTellsTheFirstFailedWriteOfASpell)
     }
 }
 
+// A script logs on every cycle: a log file outside the folders is refused
+// every time (false, nothing written), and told once per spell, again after
+// a log was written in between.
+TEST(OutputCommand, LogTellsTheFirstRefusalOfASpell)
+{
+    ScriptHarness harness;
+    const std::string outside = harness.folder / "outside.log";
+    ASSERT_EQ(harness.Parse("idle log(\"x\"); log(\"y\"); end"), 0);
+    harness.Initialise();
+    CCommandClass& firstLog = *harness.events[0]->GetCommands()[0];
+    const std::string inside = harness.logFile;
+    const std::string refused = "command 'log' in event 'Idle' \n\rThe log file '" + outside +
+                                "' lies outside the program's data and script folders.";
+    harness.logFile = outside;
+    for (int cycle = 0; cycle < 3; ++cycle) harness.RunCycle();
+    EXPECT_FALSE(firstLog.Execute());
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{refused});
+    harness.logFile = inside;
+    EXPECT_TRUE(firstLog.Execute());
+    harness.logFile = outside;
+    harness.RunCycle();
+    harness.RunCycle();
+    EXPECT_EQ(ReadWholeFile(inside), "x");
+    EXPECT_EQ(harness.messages.Messages(), (std::vector<std::string>{refused, refused}));
+}
+
 TEST(OutputCommand, EchoWritesNothingOnceWithdrawn)
 {
     ScriptHarness harness;
@@ -152,15 +179,18 @@ TEST(OutputCommand, EchoWritesNothingOnceWithdrawn)
 TEST(OutputCommand, LogAppendsInsideTheDataFolderOnly)
 {
     ScriptHarness harness;
+    const std::string inside = harness.folder / "data/log.log";
     const std::string outside = harness.folder / "outside.log";
     std::filesystem::create_symlink(harness.folder.Path(), harness.folder / "data/link");
+    // A log written between two refusals lets the second be told as well.
     ASSERT_EQ(harness.Parse("initialise log(\"a\\n\"); log(\"b\"); #Log = \"" + outside +
-                            "\"; log(\"c\"); #Log = \"" + (harness.folder / "data/../outside.log") +
-                            "\"; log(\"d\"); #Log = \"" + (harness.folder / "data/link/outside.log") +
+                            "\"; log(\"c\"); #Log = \"" + inside + "\"; log(\"1\"); #Log = \"" +
+                            (harness.folder / "data/../outside.log") + "\"; log(\"d\"); #Log = \"" + inside +
+                            "\"; log(\"2\"); #Log = \"" + (harness.folder / "data/link/outside.log") +
                             "\"; log(\"e\"); end"),
               0);
     harness.Initialise();
-    EXPECT_EQ(ReadWholeFile(harness.folder / "data/log.log"), "a\nb");
+    EXPECT_EQ(ReadWholeFile(inside), "a\nb12");
     EXPECT_FALSE(std::filesystem::exists(outside));
     const std::string refused = "command 'log' in event 'Init' \n\rThe log file '%s' lies outside the program's data "
                                 "and script folders.";

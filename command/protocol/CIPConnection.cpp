@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -307,6 +309,7 @@ bool CIPConnection::IsConnected() const
 void CIPConnection::SendData(const char* bytes, int length)
 {
     if (bytes == nullptr) return;
+    EndRefusalSpellIfCaughtUp();
     const size_t count = length < 0 ? std::strlen(bytes) : static_cast<size_t>(length);
     if (m_mode == kModeListening) {
         m_sendQueue.emplace_back(bytes, count);
@@ -329,7 +332,6 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
         const ssize_t count = ::send(m_socket, bytes + sent, length - sent, MSG_NOSIGNAL);
         if (count >= 0) {
             sent += static_cast<size_t>(count);
-            m_refusalTold = false;   // bytes went out: a spell of refusals is over
             continue;
         }
         if (errno == EINTR) continue;
@@ -349,15 +351,27 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
     }
 }
 
+void CIPConnection::EndRefusalSpellIfCaughtUp()
+{
+    if (!m_refusalTold || !m_sendQueue.empty() || m_socket < 0) return;
+    // Bytes the host's window has not let through yet. A host that reads,
+    // but slower than the script sends, keeps the system's buffer full, and
+    // a few packets leave the queue with each of its reads: only when it has
+    // taken everything is its spell over.
+    int unsent = 0;
+    if (::ioctl(m_socket, SIOCOUTQNSD, &unsent) == 0 && unsent == 0) m_refusalTold = false;
+}
+
 void CIPConnection::QueueFreshBytes(std::string bytes)
 {
     if (m_sendQueue.size() >= kMaxSendQueue) {
         t_lastSocketError = kSocketWouldBlock;
-        // A client's host that stays connected and reads nothing has every
-        // later send refused, one per script cycle: the first refusal of the
-        // spell is told, the rest are refused without a word. (A server drops
-        // the host at the first, and the next host gets bytes before any
-        // refusal.)
+        // A client's host that stays connected and reads nothing, or reads
+        // slower than the script sends, has send after send refused, several
+        // per second: the first refusal of the connection is told, the rest
+        // are refused without a word until the host has caught up with the
+        // queue. (A server drops the host at the first; the next host is a
+        // new connection.)
         if (std::exchange(m_refusalTold, true)) return;
         BestEffort(OnError(kSocketWouldBlock, {}));
         return;
@@ -440,14 +454,20 @@ void CIPConnection::OnAccept()
 {
     const int host = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (host < 0) {
-        // The host that knocked went away again; nothing to serve.
+        // Would block, aborted or interrupted: the host that knocked went
+        // away again, nothing to serve. Any other failure (no descriptor
+        // left) leaves the host in the backlog and comes again on every poll
+        // until it clears: told once, until a host is accepted again.
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
-            BestEffort(OnError(NoteSocketError(errno), {}));
+            const int code = NoteSocketError(errno);
+            if (!std::exchange(m_acceptFailureTold, true)) BestEffort(OnError(code, {}));
         }
         return;
     }
+    m_acceptFailureTold = false;
     m_parkedListener = std::exchange(m_socket, host);
     m_connected = true;
+    m_refusalTold = false;
     m_mode = kModeServing;
     Post(kNotifyAccept);
 }
@@ -462,6 +482,7 @@ void CIPConnection::OnConnect(int error)
         return;
     }
     m_connected = true;
+    m_refusalTold = false;
     Post(kNotifyConnect);
 }
 

@@ -117,8 +117,9 @@ public:
     // otherwise the bytes join the queue behind what waits (refused with
     // 10035 once kMaxSendQueue packets wait while connected); while listening
     // they wait there for a host. length -1: up to the first zero byte.
-    // Only the first refusal of a spell is reported: later ones are refused
-    // silently until bytes go out on the socket again.
+    // Only the first refusal of a connection is reported: later ones are
+    // refused silently until the host has caught up (nothing waits in the
+    // queue nor in the system's buffer for it).
     void SendData(const char* bytes, int length);
     bool HasReceivedData() const;
     // Copies at most maximum bytes of the oldest packet; the rest of a longer
@@ -161,6 +162,8 @@ private:
     // Appends bytes a fresh send could not pass on to the send queue; with
     // kMaxSendQueue packets waiting they are refused (would block) instead.
     void QueueFreshBytes(std::string bytes);
+    // Ends a spell of refusals once the host has taken every byte sent.
+    void EndRefusalSpellIfCaughtUp();
     void OnAccept();
     void OnConnect(int error);
     void OnReceive();
@@ -183,7 +186,8 @@ private:
     std::deque<std::string> m_receiveQueue;
     std::deque<std::string> m_sendQueue;
     bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
-    bool m_refusalTold = false;  // a refusal was reported and no byte went out since
+    bool m_refusalTold = false;  // a refusal was reported and the host has not caught up since
+    bool m_acceptFailureTold = false;  // an accept failed and none has worked since
     std::vector<uint32_t> m_notifications;
     std::string m_lastErrorText;
     bool m_hasException = false;

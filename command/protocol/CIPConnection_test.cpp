@@ -1,5 +1,8 @@
 #include "command/protocol/CIPConnection.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,8 +254,8 @@ TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
 }
 
 // A client's host that stays connected and reads nothing has every send
-// refused: the first refusal of a spell is told, and once the host read
-// again and bytes went out, the next refusal is told again.
+// refused: the first refusal of a spell is told, and once the host has read
+// everything, the next refusal is told again.
 TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
 {
     // A host with the system's own buffers: a shrunken receive window may
@@ -288,6 +291,85 @@ TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
     ASSERT_NO_FATAL_FAILURE(fillAndRefuse(3));
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].text, "Operation would block.");
+}
+
+// Every new connection begins a new spell: a second host that does not
+// read is told of as the first was (and a server drops it as well), even
+// though the packets the first left behind still wait.
+TEST_F(CIPConnectionTest, TellsTheFirstRefusalOfEachConnection)
+{
+    const std::string chunk(64 * 1024, 'x');
+    for (const bool asServer : {true, false}) {
+        SCOPED_TRACE(asServer ? "server" : "client");
+        CIPConnection peer;
+        peer.SetNotification(kNotifyError, kErrorMessage);
+        std::vector<std::string> refusals;
+        LoopbackSocket listening;
+        const int port = asServer ? (peer.ListenOnPort(0) == 0 ? peer.GetLocalPort() : 0) : listening.Bind(true);
+        ASSERT_NE(port, 0);
+        for (int hostNumber = 0; hostNumber < 2; ++hostNumber) {
+            LoopbackSocket host;   // never reads
+            if (asServer) {
+                ASSERT_TRUE(host.Connect(port));
+            } else {
+                ASSERT_EQ(peer.ConnectToServer(port, "127.0.0.1"), 0);
+                host = listening.Accept();
+            }
+            host.SetReceiveBuffer(4096);
+            ASSERT_TRUE(StepUntil([&] { BestEffort(peer.Poll(&posted)); }, [&] { return peer.IsConnected(); }));
+            for (int i = 0; i < 4096 && peer.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+                peer.SendData(chunk.data(), static_cast<int>(chunk.size()));
+            }
+            ASSERT_EQ(peer.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+            for (int i = 0; i < 3; ++i) peer.SendData("refused", -1);
+            BestEffort(peer.Poll(&posted));
+            for (const CIPNotification& notification : posted) {
+                if (notification.text == "Operation would block.") refusals.push_back(notification.text);
+            }
+            posted.clear();
+            EXPECT_EQ(refusals.size(), static_cast<size_t>(hostNumber + 1));
+            EXPECT_EQ(peer.IsConnected(), !asServer);
+            if (!asServer) {
+                // The host leaves with bytes unread: the client's connection ends.
+                host.Reset();
+                ASSERT_TRUE(StepUntil([&] { BestEffort(peer.Poll(&posted)); }, [&] { return !peer.IsOpen(); }));
+                posted.clear();
+            }
+        }
+    }
+}
+
+// A host waits in the backlog while no descriptor is left: the accept fails
+// on every poll, and the user is told once, not once per poll; a host
+// served ends the spell.
+TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOncePerSpell)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    connection.SetNotification(kNotifyError, kErrorMessage);
+    for (size_t spell = 1; spell <= 2; ++spell) {
+        SCOPED_TRACE(spell);
+        LoopbackSocket host;
+        ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+        // The lowest free descriptor is the limit: the next one cannot be had.
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+        rlimit lowered = previous;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        for (int i = 0; i < 20; ++i) BestEffort(connection.Poll(&posted));
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+        ASSERT_EQ(posted.size(), spell);
+        EXPECT_EQ(posted.back().text, "Too many open files.");
+        EXPECT_FALSE(connection.IsConnected());
+        // Descriptors again: the host is served, then leaves.
+        ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+        host.Close();
+        ASSERT_TRUE(PollUntil([&] { return !connection.IsConnected(); }));
+        EXPECT_EQ(posted.size(), spell);
+    }
 }
 
 // A host that resets the connection ends it for a client: the failure is

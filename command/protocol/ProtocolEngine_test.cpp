@@ -372,7 +372,22 @@ protected:
         ASSERT_EQ(echoes.size(), ticked + kLaterTicks);
     }
 
+    // Initialises the engine as client of a host on 127.0.0.1 and waits
+    // until it has connected; hostPort is the host's port.
+    void InitialiseAsClientOfAHost(ProtocolEngine& engine, LoopbackSocket& host)
+    {
+        hostPort = listener.Bind(true);
+        ASSERT_NE(hostPort, 0);
+        ConnectAsClientTo(hostPort);
+        ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+        host = listener.Accept();
+        ASSERT_TRUE(
+            StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return engine.GetConnection().IsConnected(); }));
+    }
+
     static constexpr int kLaterTicks = 200;   // two seconds of ticks
+    LoopbackSocket listener;
+    int hostPort = 0;
 };
 
 class ProtocolEngineGoneHostTest : public ProtocolEngineSpellTest, public testing::WithParamInterface<Departure> {};
@@ -383,15 +398,10 @@ class ProtocolEngineGoneHostTest : public ProtocolEngineSpellTest, public testin
 TEST_P(ProtocolEngineGoneHostTest, TellsTheUserOnceNotOnEverySend)
 {
     WriteScript(kSendEveryTickScript);
-    LoopbackSocket listener;
-    const int port = listener.Bind(true);
-    ASSERT_NE(port, 0);
-    ConnectAsClientTo(port);
     ScopedScriptMessageSink sink(options.pendingMessages);
     ProtocolEngine engine(options);
-    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
-    LoopbackSocket host = listener.Accept();
-    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return engine.GetConnection().IsConnected(); }));
+    LoopbackSocket host;
+    ASSERT_NO_FATAL_FAILURE(InitialiseAsClientOfAHost(engine, host));
     Tick(engine);
     ASSERT_EQ(host.ReceiveAtLeast(1), "x");   // read: the close ends the stream without a reset
     if (GetParam() == Departure::kReset) {
@@ -408,7 +418,7 @@ TEST_P(ProtocolEngineGoneHostTest, TellsTheUserOnceNotOnEverySend)
         // arrived between the two.
         ASSERT_EQ(messages.size(), 2u);
         const std::string receiveFailed = "An error occurred while trying to receive data from 127.0.0.1 at " +
-                                          std::to_string(port);
+                                          std::to_string(hostPort);
         EXPECT_TRUE(messages[0] == receiveFailed || messages[0] == "Connection reset by peer.") << messages[0];
         EXPECT_EQ(messages[1], kWriteFailed);
     }
@@ -435,6 +445,82 @@ TEST_F(ProtocolEngineSpellTest, TellsOnceThatTheSerialLineFails)
     pty.reset();   // the line's other end closes
     ASSERT_NO_FATAL_FAILURE(TickPastTheFirstText(engine));
     EXPECT_EQ(messages, std::vector<std::string>{"Script error: failed to write to the serial port."});
+    engine.Shutdown();
+}
+
+// Sends and logs a pose line on every tick of 10 ms; #Log names a file
+// outside the program's folders, given in place of OUTSIDE.
+const char* const kLogOutsideEveryTickScript = R"(
+initialise
+    count = 0;
+    one = 1;
+    #Log = "OUTSIDE";
+end
+time(10)
+    count = add(count, one);
+    send("<%08.0f> pose line\r\n", count);
+    log("<%08.0f> pose line\r\n", count);
+    echo("tick");
+end
+)";
+
+// A script logs outside the folders on every tick while a host takes its
+// sends: five seconds of ticks give the user one text, not one per tick.
+TEST_F(ProtocolEngineSpellTest, TellsOnceThatTheLogFileLiesOutsideTheFolders)
+{
+    const std::string outside = folder / "outside.log";
+    std::string script = kLogOutsideEveryTickScript;
+    script.replace(script.find("OUTSIDE"), 7, outside);
+    WriteScript(script);
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    LoopbackSocket host;
+    ASSERT_NO_FATAL_FAILURE(InitialiseAsClientOfAHost(engine, host));
+    constexpr int kTicks = 500;   // five seconds of ticks
+    for (int tick = 0; tick < kTicks; ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
+    EXPECT_EQ(echoes.size(), static_cast<size_t>(kTicks));
+    const std::string firstLines = "<00000001> pose line\r\n<00000002> pose line\r\n";
+    EXPECT_EQ(host.ReceiveAtLeast(firstLines.size()).substr(0, firstLines.size()), firstLines);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(messages, std::vector<std::string>{"command 'log' in event 'Time' \n\rThe log file '" + outside +
+                                                 "' lies outside the program's data and script folders."});
+    EXPECT_TRUE(engine.GetConnection().IsConnected());
+    engine.Shutdown();
+}
+
+// The host the client connected to stays and reads, but slower than the
+// script sends: 16 KB every 200 ms against 200 KB a second. The sends that
+// find the queue full are refused for the whole 40 s; the user is told
+// once (again only once the host had caught up), never once per read.
+TEST_F(ProtocolEngineSpellTest, TellsAHostThatReadsSlowerThanTheSendsOnce)
+{
+    // A packet of about 2 KB on every tick of 10 ms.
+    std::string script = kPacketScript;
+    script.replace(script.find("time(1000)"), 10, "time(10)");
+    WriteScript(script);
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    LoopbackSocket host;
+    ASSERT_NO_FATAL_FAILURE(InitialiseAsClientOfAHost(engine, host));
+    // A receive window of 16 KB: the host's reads let a few packets out at
+    // a time, with no long pauses of a window shut tight.
+    host.SetReceiveBuffer(16384);
+    for (int tick = 0; tick < 50000 && messages.empty(); ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
+    ASSERT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    constexpr int kReads = 200;
+    constexpr size_t kReadBytes = 16384;
+    constexpr int kTicksPerRead = 20;
+    for (int round = 0; round < kReads; ++round) {
+        // The refused sends leave the system's buffer full: a byte comes
+        // without the engine running.
+        std::string bytes;
+        ASSERT_TRUE(StepUntil([&] { bytes += host.ReceiveAvailable(kReadBytes - bytes.size()); },
+                              [&] { return !bytes.empty(); }));
+        for (int tick = 0; tick < kTicksPerRead; ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
+    }
+    EXPECT_LE(messages.size(), 2u);
+    for (const std::string& text : messages) EXPECT_EQ(text, "Operation would block.");
+    EXPECT_TRUE(engine.GetConnection().IsConnected());
     engine.Shutdown();
 }
 

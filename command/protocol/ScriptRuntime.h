@@ -43,4 +43,8 @@ struct ScriptRuntime {
     // is told; set by it, cleared by the next send that goes out. A new run
     // of the protocol starts with a fresh runtime, and so with a new spell.
     bool sendFailureTold = false;
+    // The same for a log file refused because it lies outside the folders: a
+    // script logs on every cycle, so the first refusal of a spell is told;
+    // set by it, cleared by the next log written.
+    bool logRefusalTold = false;
 };

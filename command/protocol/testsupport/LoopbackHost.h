@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -78,16 +79,18 @@ public:
         }
         return bytes;
     }
-    // What has arrived by now, without waiting.
-    std::string ReceiveAvailable()
+    // What has arrived by now, at most maximum bytes, without waiting.
+    std::string ReceiveAvailable(size_t maximum = static_cast<size_t>(-1))
     {
         std::string bytes;
         char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (got <= 0) return bytes;
+        while (bytes.size() < maximum) {
+            const size_t wanted = std::min(sizeof buffer, maximum - bytes.size());
+            const ssize_t got = ::recv(m_fd, buffer, wanted, MSG_DONTWAIT);
+            if (got <= 0) break;
             bytes.append(buffer, static_cast<size_t>(got));
         }
+        return bytes;
     }
     void SetReceiveBuffer(int bytes) { ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
     // Ends the bytes this side sends; the peer reads the end of its stream.
