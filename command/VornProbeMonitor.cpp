@@ -133,7 +133,6 @@ int VornProbeMonitor::HandleEvents()
 
 bool VornProbeMonitor::HasSettingsToStore() const
 {
-    if (m_dialogLock) return false;
     const bool lockedByAnotherSource = ProcessorUpdating() && !m_dialogLock;
     if (!MayStoreSettings() && !lockedByAnotherSource) return false;
     return !m_settled || (m_boundary != nullptr && m_boundary->GetAnswers().GetCount() != 0);

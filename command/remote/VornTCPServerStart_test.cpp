@@ -119,12 +119,12 @@ public:
         return [this] { Pass(); };
     }
 
-    // The controller reports the cameras and the probe as connected; nobody
-    // has chosen an active probe yet.
+    // The controller reports the cameras and the probe as connected, active
+    // once the worker has started with it.
     void ReportProbe()
     {
         m_probeConnected = true;
-        m_worker.SetHardwareConfiguration(Hardware(false));
+        m_worker.SetHardwareConfiguration(Hardware(m_probeActive));
     }
 
     int WorkerTip()
@@ -459,6 +459,8 @@ TEST_P(ServerStartLeaveTest, TheAnswerIsStoredAndTheNextClientMeasures)
     EXPECT_EQ(first.Answers(), std::vector<std::string>{"acknowledged and measures"});
     ASSERT_TRUE(first.LeaveBy(GetParam()));
 
+    // The controller reports the probe again while the question waits.
+    world.ReportProbe();
     ServerStartDebugLines().clear();
     ServerStartClient second(world, true);
     // A client that closed its connections without a word is noticed on a
@@ -466,6 +468,8 @@ TEST_P(ServerStartLeaveTest, TheAnswerIsStoredAndTheNextClientMeasures)
     int early = ALREADYCONNECTED;
     for (int attempt = 0; attempt < 10 && early == ALREADYCONNECTED; ++attempt) early = second.TryConnect();
     ASSERT_TRUE(early == ACCEPTED || early == UPDATING) << early;
+    // The settings stay the monitor's while the user decides.
+    if (early == ACCEPTED) EXPECT_FALSE(second.SetSettings());
     for (int pass = 0; pass < 200; ++pass) world.Pass();
     EXPECT_LT(ServerStartDebugLines().size(), 20u) << testing::PrintToString(ServerStartDebugLines());
 
