@@ -468,18 +468,27 @@ TEST_P(ServerStartLeaveTest, TheAnswerIsStoredAndTheNextClientMeasures)
     int early = ALREADYCONNECTED;
     for (int attempt = 0; attempt < 10 && early == ALREADYCONNECTED; ++attempt) early = second.TryConnect();
     ASSERT_TRUE(early == ACCEPTED || early == UPDATING) << early;
-    // The settings stay the monitor's while the user decides.
-    if (early == ACCEPTED) EXPECT_FALSE(second.SetSettings());
+    if (early == ACCEPTED) {
+        // The settings stay the monitor's while the user decides; the client
+        // measures with those the worker has.
+        EXPECT_FALSE(second.SetSettings());
+        second.Start(1);
+    }
     for (int pass = 0; pass < 200; ++pass) world.Pass();
     EXPECT_LT(ServerStartDebugLines().size(), 20u) << testing::PrintToString(ServerStartDebugLines());
 
     ASSERT_TRUE(world.question.answers.PushBack(0));   // "Re-use"
     for (int pass = 0; pass < 5; ++pass) world.Pass();
     EXPECT_EQ(world.processor->GetSettingsLockHolder(), -1);
-    if (early != ACCEPTED) ASSERT_TRUE(second.Connect());
-    EXPECT_EQ(second.Resume(7), "");
-    EXPECT_TRUE(second.SetSettings());
-    second.Start(1);
+    if (early == ACCEPTED) {
+        // The answer ends the monitor's hold, not the measurement.
+        EXPECT_EQ(world.processor->GetCurrentStateId(), ACTIVE);
+    } else {
+        ASSERT_TRUE(second.Connect());
+        EXPECT_EQ(second.Resume(7), "");
+        EXPECT_TRUE(second.SetSettings());
+        second.Start(1);
+    }
     second.Read(20);
     EXPECT_EQ(second.Answers(), std::vector<std::string>{"acknowledged and measures"});
     EXPECT_EQ(world.WorkerTip(), kProbeTip);
