@@ -404,7 +404,7 @@ TEST_F(VornTCPServerStartTest, EveryStartIsAnsweredOnceWhateverTheOrder)
                 case kAnswer: answerDue = true; break;
                 case kLeave:
                     // The client reads its answer before it goes.
-                    first.Read(20);
+                    first.Read(8);
                     EXPECT_EQ(first.Answers().size(), 1u);
                     EXPECT_FALSE(HoldsNotCalibrated(first.Answers())) << testing::PrintToString(first.Answers());
                     EXPECT_TRUE(first.AllAnswered()) << testing::PrintToString(first.Answers());
@@ -421,7 +421,7 @@ TEST_F(VornTCPServerStartTest, EveryStartIsAnsweredOnceWhateverTheOrder)
             passes(5);
             runSecond();
             ASSERT_TRUE(secondEvents.empty());
-            second.Read(20);
+            second.Read(8);
             const std::vector<std::string> answers = second.Answers();
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_TRUE(second.AllAnswered()) << answers.front();
