@@ -496,7 +496,8 @@ bool VornTCPServer::HasSettingsToStore() const
 {
     // ACTIVE, INACTIVE and the updating states (the lock comes free); in an
     // error or a calibration nothing is stored before the user acts.
-    return m_followedProbesToStore && m_remoteState >= kRemoteStateActive && m_remoteState <= kRemoteStateInactiveUpdating;
+    return m_followedProbesToStore && m_remoteState >= kRemoteStateActive &&
+           m_remoteState <= kRemoteStateInactiveUpdating;
 }
 
 int VornTCPServer::StoreFollowedProbes()
