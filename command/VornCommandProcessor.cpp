@@ -751,6 +751,11 @@ int VornCommandProcessor::AcquireCurrentSettings(int sourceIndex, VornSettings**
 {
     LogTimingPoint(kPointAcquireSettings, sourceIndex);
     int next = 0;
+    if (m_settingsLockHolder >= 0) {
+        // A holder whose lock outlived an error (the probe monitor's, while
+        // its question waits for the user) keeps it until it releases it.
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_ACQUIRESETTINGS_ILLEGALSTATE, this);
+    }
     if (m_currentState == ACTIVE) {
         next = ACTIVEUPDATING;
     } else if (m_currentState == INACTIVE) {
@@ -782,7 +787,11 @@ int VornCommandProcessor::ReleaseCurrentSettings(int sourceIndex, bool changed, 
         queued = requestNumber == 0 ? ExecuteCommand(kWorkerCommandRefresh, 0)
                                     : QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber);
     }
-    if (ChangeState(m_currentState == ACTIVEUPDATING ? ACTIVE : INACTIVE) != 0) {
+    // An error entered while the lock was held has left the updating state
+    // already: the release ends the hold, never the error (only a RESUME
+    // does) nor a measurement started since.
+    const bool updating = m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING;
+    if (updating && ChangeState(m_currentState == ACTIVEUPDATING ? ACTIVE : INACTIVE) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_RELEASESETTINGS, this);
     }
     m_settingsLockHolder = -1;

@@ -79,10 +79,7 @@ int VornProbeMonitor::HandleEvents()
     m_settled = false;
     if (m_state == RECALIBRATE) {
         DebugLine("PROBE_Demon state:RECALIBRATE\n");
-        if (ProcessorUpdating() && m_dialogLock) {
-            m_dialogLock = false;
-            BestEffort(ReleaseCurrentSettings(false, 0));
-        }
+        ReleaseDialogLock();
         if (MayStoreSettings()) {
             m_state = WAITING;
             if (QueueCalibrateAerotip(NextRequestId()) != 0) return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
@@ -97,6 +94,13 @@ int VornProbeMonitor::HandleEvents()
     GetCurrentSettings(settings);
     TakeGuiAnswer();
     m_camerasAvailable = AreCamerasAvailable(settings, hardware);
+    // While the question waits for the user the monitor holds the settings
+    // lock itself: nothing can be stored, and every pass would find the same
+    // until the answer comes.
+    if (m_dialogLock) {
+        m_settled = true;
+        return 0;
+    }
     // The selection is stored under the settings lock, which the processor
     // gives only while it is ACTIVE or INACTIVE. In any other state (an error
     // the user has not seen yet, another source's lock, a calibration) the
@@ -181,10 +185,19 @@ void VornProbeMonitor::TakeGuiAnswer()
     m_reuse = true;
     if (answer == kProbeAnswerCalibrationDone) {
         m_state = IDLE;
-    } else if (m_dialogLock && ProcessorUpdating()) {
-        m_dialogLock = false;
-        BestEffort(ReleaseCurrentSettings(false, 0));
+    } else {
+        ReleaseDialogLock();
     }
+}
+
+void VornProbeMonitor::ReleaseDialogLock()
+{
+    // Also after an error the processor entered meanwhile (a client that left
+    // while the question was open): the lock stays the monitor's until it
+    // gives it back, and the release ends no error.
+    if (!m_dialogLock) return;
+    m_dialogLock = false;
+    BestEffort(ReleaseCurrentSettings(false, 0));
 }
 
 bool VornProbeMonitor::AreCamerasAvailable(VornSettings& settings,

@@ -73,6 +73,9 @@ public:
 private:
     void StateStep();
     void TakeGuiAnswer();
+    // Gives back the settings lock taken for the question, in whatever state
+    // the processor is.
+    void ReleaseDialogLock();
     [[nodiscard]] bool AreCamerasAvailable(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware) const;
     [[nodiscard]] bool UpdateProbeSelectionFromHardware(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
     [[nodiscard]] bool CheckProbeSelection(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);

@@ -34,6 +34,9 @@ constexpr int kRemoteHandlingError = 158107;
 constexpr uint32_t kOwnRequestNumber = 0x10000;
 
 constexpr int kRemoteStateActive = 1;
+constexpr int kRemoteStateInactive = 2;
+constexpr int kRemoteStateActiveUpdating = 3;
+constexpr int kRemoteStateInactiveUpdating = 4;
 constexpr int kRemoteStateError = 7;
 
 void RegisterRemoteServerNames()
@@ -210,6 +213,9 @@ int VornTCPServer::CheckAcceptable(const std::string& protocolText, const Client
 int VornTCPServer::AdmissionStatus(int controlRefusal) const
 {
     if (m_remoteState == 5 || m_remoteState == 6) return OTHER;   // interrupted by a calibration
+    // The last client's control goes back (its measurement stopped, the own
+    // settings fresh) only once another source gives the settings back.
+    if (m_renounceOwed) return UPDATING;
     switch (controlRefusal) {
     case 0: return ACCEPTED;
     case kRemoteControlTaken: return TAKEN;
@@ -405,6 +411,9 @@ int VornTCPServer::OnResult(uint32_t requestNumber, const std::string& result)
 int VornTCPServer::OnVornSettingsChange()
 {
     LogPoint(20);
+    // The worker has taken the current settings, and with them whatever the
+    // server followed into its own.
+    m_followedProbesToStore = false;
     if (m_acquiredSettings != nullptr) return 0;   // the client's own change: not echoed
     VornSettings current;
     GetCurrentSettings(current);
@@ -424,6 +433,9 @@ int VornTCPServer::OnHardwareConfigurationChange()
     if (changed && OnVornSettingsChange() != 0) {
         return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
     }
+    // Changed in place, the own settings reach the worker only with a store:
+    // without one it would measure with a model of another tip, or none.
+    if (changed && m_inControl) m_followedProbesToStore = true;
     if (m_client && m_client->SendHardwareConfigChange(*m_hardware) != 0) {
         return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
     }
@@ -459,6 +471,7 @@ int VornTCPServer::GrantControl(VornSettings** settings)
         if (QueueStop(kOwnRequestNumber) != 0) return AddCascadedError(VORNTCPSERVER_GRANTCONTROL, this);
     }
     *settings = m_ownSettings.get();
+    m_inControl = true;
     return 0;
 }
 
@@ -470,7 +483,40 @@ void VornTCPServer::RevokeControl()
         if (m_client->DisconnectFromClient() != 0) LogDismissedError(VORNTCPSERVER_REVOKECONTROL, this);
         m_client.reset();
     }
+    m_inControl = false;
+    m_followedProbesToStore = false;
     ResetSettings();
+    // The fresh settings name the probes still connected, with the model of
+    // the reported tip: the grant that follows hands them to the worker.
+    bool changed = false;
+    BestEffort(FollowConnectedProbes(changed));
+}
+
+bool VornTCPServer::HasSettingsToStore() const
+{
+    // ACTIVE, INACTIVE and the updating states (the lock comes free); in an
+    // error or a calibration nothing is stored before the user acts.
+    return m_followedProbesToStore && m_remoteState >= kRemoteStateActive &&
+           m_remoteState <= kRemoteStateInactiveUpdating;
+}
+
+int VornTCPServer::StoreFollowedProbes()
+{
+    if (!m_followedProbesToStore || m_acquiredSettings != nullptr) return 0;
+    if (m_remoteState != kRemoteStateActive && m_remoteState != kRemoteStateInactive) return 0;
+    if (const int refused = AcquireCurrentSettings(); refused != 0) {
+        // A lock that outlived an error (the probe monitor's question): the
+        // store waits for it, told once.
+        if (!m_followedStoreRefusalTold) LogDismissedError(refused, this);
+        m_followedStoreRefusalTold = true;
+        return 0;
+    }
+    m_followedStoreRefusalTold = false;
+    // The working copy is the own settings as followed; released as changed,
+    // the worker gets them with a REFRESH.
+    if (ReleaseCurrentSettings(true, 0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    m_followedProbesToStore = false;
+    return 0;
 }
 
 // The pass.
@@ -487,6 +533,22 @@ int VornTCPServer::CleanUpAfterClient()
     if (m_remoteState == kRemoteStateError) {
         if (QueueResume(kOwnRequestNumber) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     }
+    m_renounceOwed = true;
+    return RenounceOwedControl();
+}
+
+int VornTCPServer::RenounceOwedControl()
+{
+    if (!m_renounceOwed || m_client) return 0;
+    // Another source holds the settings lock (the probe monitor asks the user
+    // about a new tip): the processor refuses the renounce now, and the
+    // holder's answer must not be lost to an error. It goes once the lock is
+    // free, and not in an error, which the server resumes first.
+    if (m_remoteState == kRemoteStateActiveUpdating || m_remoteState == kRemoteStateInactiveUpdating ||
+        m_remoteState == kRemoteStateError) {
+        return 0;
+    }
+    m_renounceOwed = false;
     if (RenounceControl() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     return 0;
 }
@@ -569,12 +631,17 @@ int VornTCPServer::HandleEvents()
     // pass would put the processor in its error state and stop the
     // measurement of whoever has control. It is logged.
     if (m_configuration->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    // Before the client's requests: a START read in this pass goes after the
+    // store.
+    if (const int status = StoreFollowedProbes(); status != 0) return status;
     if (m_client && m_client->IsConnected()) {
         if (m_client->HandleEvents() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     } else if (m_client) {
         // Closed on an earlier pass (errors queued meanwhile found it closed
         // and were dropped).
         if (const int status = CleanUpAfterClient(); status != 0) return status;
+    } else if (const int status = RenounceOwedControl(); status != 0) {
+        return status;
     }
     return SendPendingErrors();
 }

@@ -116,6 +116,10 @@ public:
     [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
     [[nodiscard]] int GrantControl(VornSettings** settings) override;
     void RevokeControl() override;
+    // While the server holds control: the connected probes it followed into
+    // its own settings (the model of the reported tip) have not reached the
+    // worker yet, and the processor's state lets them go soon.
+    bool HasSettingsToStore() const override;
 
     // The acceptor's questions (RemoteClientGate).
     [[nodiscard]] int CheckAcceptable(const std::string& protocolText, const ClientIdentity& identity,
@@ -160,6 +164,12 @@ private:
     void Debug(const std::string& line) const;
     void LogPoint(int point, int code = 0) const;
     [[nodiscard]] int CleanUpAfterClient();
+    // Hands control back once no other source holds the settings lock any
+    // more, for a client that left while one did.
+    [[nodiscard]] int RenounceOwedControl();
+    // Passes the connected probes followed into the own settings on to the
+    // worker (through the settings lock) while the server holds control.
+    [[nodiscard]] int StoreFollowedProbes();
     [[nodiscard]] int SendPendingErrors();
     // Holds the numbers of the ports that are not held yet.
     void HoldPorts();
@@ -187,4 +197,12 @@ private:
     std::unique_ptr<VornSettings> m_ownSettings;
     std::unique_ptr<VornWorkerHardwareConfiguration> m_hardware;
     int m_remoteState = 2;
+    // The own settings are the processor's current settings.
+    bool m_inControl = false;
+    // The connected probes followed into the own settings wait to be stored.
+    bool m_followedProbesToStore = false;
+    bool m_followedStoreRefusalTold = false;   // until a store takes the lock again
+    // The client has left while another source held the settings lock:
+    // control goes back once the lock is free; no client is admitted before.
+    bool m_renounceOwed = false;
 };
