@@ -36,10 +36,12 @@ bool CalibrationProcedure::Start()
     if (m_thread.joinable()) return false;
     m_shared.calibrate.Reset();
     m_running = true;
+    m_shared.SetServing(true);
     try {
         m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
         m_running = false;
+        m_shared.SetServing(false);
         return false;
     }
     return true;
@@ -51,6 +53,7 @@ void CalibrationProcedure::Stop()
     m_running = false;
     m_shared.calibrate.Set();
     m_thread.join();
+    m_shared.SetServing(false);
 }
 
 void CalibrationProcedure::Run()
@@ -58,7 +61,9 @@ void CalibrationProcedure::Run()
     while (true) {
         m_shared.calibrate.Wait();
         if (!m_running) break;
+        const uint64_t requested = m_shared.PassesRequested();
         RunPass();
+        m_shared.PassesServed(requested);
     }
 }
 
@@ -67,12 +72,16 @@ void CalibrationProcedure::RunPass()
     std::lock_guard probeLock(m_probeLock);
     m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommand);
     if (m_shared.IsResetRequested() || m_samples.GetColumns() != kSampleColumns) StartCollection();
-    const bool removing = m_shared.deletePoint.TryTake();
+    // Each of Vorn's deletes removes a point, also when several came
+    // before this pass (a paused Ostrel takes those it missed at once).
+    int removals = 0;
+    while (m_shared.deletePoint.TryTake()) ++removals;
+    const bool removing = removals > 0;
     if (removing) {
         // The count can stand between points (a pass may take the first
         // samples of the next one); it never goes below 0.
-        m_sampleCount = std::max(0, m_sampleCount - kSamplesPerPoint);
-        if (m_record.points > 0) --m_record.points;
+        m_sampleCount = std::max(0, m_sampleCount - removals * kSamplesPerPoint);
+        m_record.points = std::max(0, m_record.points - removals);
     }
     TakeSamples(removing);
 

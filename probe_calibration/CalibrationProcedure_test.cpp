@@ -151,6 +151,45 @@ TEST_F(CalibrationProcedureTest, RemovingLastPointDropsItsSamplesAndThoseQueued)
     EXPECT_EQ(procedure.GetSampleCount(), 0);
 }
 
+// Two deletes Vorn sent before the calibration thread's next pass (Ostrel
+// took them at once after a pause) remove two points.
+TEST_F(CalibrationProcedureTest, EachDeleteBeforeAPassRemovesAPoint)
+{
+    Begin(CalibrationCommand::Origin);
+    Point(SwungAbout(0, 30));
+    Point(SwungAbout(0, -30));
+    Point(SwungAbout(1, 30));
+    shared.deletePoint.Set();
+    shared.deletePoint.Set();
+    procedure.RunPass();
+    EXPECT_EQ(dialog.points, 1);
+    EXPECT_EQ(procedure.GetSampleCount(), 10);
+    procedure.RunPass();
+    EXPECT_EQ(dialog.points, 1);
+}
+
+// The calibration thread serves the passes the link thread asked for: the
+// points, and then the delete, queued before a confirm are counted once the
+// wait for the passes requested so far ends. Nobody waits once it ended.
+TEST_F(CalibrationProcedureTest, TheThreadServesThePassesAConfirmWaitsFor)
+{
+    Begin(CalibrationCommand::Origin);
+    ASSERT_TRUE(procedure.Start());
+    for (const CFrame& sample : {SwungAbout(0, 30), SwungAbout(0, -30), SwungAbout(1, 30)}) {
+        for (int i = 0; i < CalibrationProcedure::kSamplesPerPoint; ++i) shared.PushFrame(sample);
+        shared.RequestPass();
+    }
+    ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
+    EXPECT_EQ(procedure.GetSampleCount(), 30);
+    shared.deletePoint.Set();
+    shared.RequestPass();
+    ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
+    EXPECT_EQ(procedure.GetSampleCount(), 20);
+    procedure.Stop();
+    shared.RequestPass();
+    EXPECT_FALSE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
+}
+
 TEST_F(CalibrationProcedureTest, KeepsFirstSamplesBeyondCapacityAndShortSamplesInBounds)
 {
     Begin(CalibrationCommand::XDirection);

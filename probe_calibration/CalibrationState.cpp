@@ -1,5 +1,6 @@
 #include "probe_calibration/CalibrationState.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "math/InvalidPoint.h"
@@ -69,6 +70,56 @@ bool AutoResetEvent::TryTake()
 {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_set, false);
+}
+
+void CalibrationShared::RequestPass()
+{
+    {
+        std::lock_guard lock(m_passLock);
+        ++m_passesRequested;
+    }
+    calibrate.Set();
+}
+
+uint64_t CalibrationShared::PassesRequested()
+{
+    std::lock_guard lock(m_passLock);
+    return m_passesRequested;
+}
+
+void CalibrationShared::PassesServed(uint64_t requested)
+{
+    std::lock_guard lock(m_passLock);
+    m_passesServed = std::max(m_passesServed, requested);
+    m_passServed.notify_all();
+}
+
+void CalibrationShared::SetServing(bool serving)
+{
+    std::lock_guard lock(m_passLock);
+    m_serving = serving;
+    m_passServed.notify_all();
+}
+
+bool CalibrationShared::WaitForPasses(uint64_t upTo, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_passLock);
+    return m_passServed.wait_for(lock, timeout, [&] { return !m_serving || m_passesServed >= upTo; }) &&
+           m_passesServed >= upTo;
+}
+
+void RequestCount::Set()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_count;
+}
+
+bool RequestCount::TryTake()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_count == 0) return false;
+    --m_count;
+    return true;
 }
 
 void CalibrationShared::PushFrame(const CFrame& frame)

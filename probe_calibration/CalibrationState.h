@@ -20,6 +20,7 @@
 // inside the queue lock (RequestReset), never the other way round.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -105,6 +106,20 @@ private:
     bool m_set = false;
 };
 
+// Requests that each must be served, however many come before the one who
+// serves them looks: every Set adds one, a TryTake takes one. Nobody waits
+// on it (a wake-up goes with it by another event).
+class RequestCount {
+public:
+    void Set();
+    // Takes one request if any is left, without waiting.
+    bool TryTake();
+
+private:
+    std::mutex m_mutex;
+    int32_t m_count = 0;
+};
+
 class CalibrationShared {
 public:
     CalibrationShared() = default;
@@ -123,12 +138,31 @@ public:
     void RequestReset(CCalibrationExchange& record, bool acknowledge);
     bool IsResetRequested();
 
+    // Passes of the calibration thread. The link thread asks for one with
+    // each point or delete it queues; a confirm that came after them waits
+    // until they are served, as the probe button's action reads what they
+    // computed. A pass serves every request made before it began.
+    void RequestPass();                       // and sets calibrate
+    uint64_t PassesRequested();
+    void PassesServed(uint64_t requested);    // by the pass that began at that count
+    // Whether a calibration thread serves the requests (between its start
+    // and its end); nobody waits for passes when none does.
+    void SetServing(bool serving);
+    // Waits until the requests up to upTo were served, or nothing serves
+    // them, at most timeout: true when they were.
+    [[nodiscard]] bool WaitForPasses(uint64_t upTo, std::chrono::milliseconds timeout);
+
     AutoResetEvent calibrate;     // a point is complete, or one must be removed
-    AutoResetEvent deletePoint;   // set with calibrate: remove the last complete point
+    RequestCount deletePoint;     // set with calibrate: remove the last complete point, once a set
     std::atomic<int32_t> markerCount{0};   // markers of the latest sample
     std::atomic<int32_t> changed{0};       // the probe changed since it was last saved or imported
 
 private:
+    std::mutex m_passLock;   // guards the pass counts and m_serving
+    std::condition_variable m_passServed;
+    uint64_t m_passesRequested = 0;
+    uint64_t m_passesServed = 0;
+    bool m_serving = false;
     std::mutex m_queueLock;   // guards m_queue and m_resetRequested
     std::deque<CFrame> m_queue;
     bool m_resetRequested = false;

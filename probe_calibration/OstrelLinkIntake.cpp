@@ -95,7 +95,7 @@ void OstrelLinkIntake::Handle(int code, const VectorArray& points, int trigger)
             m_pointSamples = 0;
         } else {
             m_shared.deletePoint.Set();
-            m_shared.calibrate.Set();
+            m_shared.RequestPass();
         }
         break;
     case SharedMemoryCode::Confirm: m_sink.OnConfirm(); break;
@@ -121,7 +121,7 @@ void OstrelLinkIntake::TakeSample(const VectorArray& points, int trigger)
     sample.SetFromPoints(points);
     m_shared.PushFrame(sample);
     if (++m_pointSamples == kSamplesPerPoint) {
-        m_shared.calibrate.Set();
+        m_shared.RequestPass();
         m_pointSamples = 0;
     }
 }

@@ -136,6 +136,8 @@ TEST_P(OstrelLinkIntakeCases, QueuesPointsAndDeletes)
     }
     Settle();
     EXPECT_EQ(QueuedFrames(), c.queued);
+    // A wake-up of the calibration thread is a pass a later confirm waits for.
+    EXPECT_EQ(shared.PassesRequested() > 0, c.calibrate);
     EXPECT_EQ(shared.calibrate.TryTake(), c.calibrate);
     EXPECT_EQ(shared.deletePoint.TryTake(), c.deletePoint);
     EXPECT_EQ(shared.markerCount.load(), c.triggered > 0 ? 3 : 0);

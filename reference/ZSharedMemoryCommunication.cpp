@@ -166,13 +166,17 @@ int ZSharedMemoryCommunication::Send(int code)
         SetFlag(flag);
     } else {
         switch (code) {
+        // The companion takes a waiting block before a delete and a delete
+        // before a confirm, and two signals of one kind as one: each of these
+        // goes only when the companion has taken every one sent before that
+        // it would take after it, so that it takes them in the order sent.
         case SharedMemoryCode::NewData:
             // After a time-out the companion may still be reading the previous
             // block; writing over it would hand it a torn payload.
             if (TestFlag(kPayloadPending)) return kSendRefused;
-            // The companion takes a block before a delete: one written while an
-            // earlier delete waits would be taken first and deleted with it.
-            if (TestFlag(kDelete)) return kSendRefused;
+            // A block written while an earlier delete or confirm waits would
+            // be taken first (and deleted with the delete).
+            if (TestFlag(kDelete) || TestFlag(kConfirm)) return kSendRefused;
             if (WritePayload() != 0) return 2;
             std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(1);
             flag = kNewData;
@@ -180,13 +184,18 @@ int ZSharedMemoryCommunication::Send(int code)
             break;
         case SharedMemoryCode::Delete:
             // A delete signalled over one the companion has not taken yet
-            // would be taken as one.
-            if (TestFlag(kDelete)) return kSendRefused;
+            // would be taken as one, and over a waiting confirm before it.
+            if (TestFlag(kDelete) || TestFlag(kConfirm)) return kSendRefused;
             flag = kDelete;
             SetFlag(flag);
             DiscardLastGroup();
             break;
-        case SharedMemoryCode::Confirm: flag = kConfirm; SetFlag(flag); break;
+        case SharedMemoryCode::Confirm:
+            // Two confirms signalled at once would be taken as one.
+            if (TestFlag(kConfirm)) return kSendRefused;
+            flag = kConfirm;
+            SetFlag(flag);
+            break;
         case SharedMemoryCode::Abort: flag = kAbort; SetFlag(flag); break;
         case SharedMemoryCode::LifeTick: flag = kLifeTick; SetFlag(flag); break;
         default: return -1;

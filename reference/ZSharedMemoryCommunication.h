@@ -19,8 +19,8 @@
 //   DovanCommunication link;
 //   if (!link.Open(false, diagnosticMode)) return;   // companion not started yet: retry
 //   link.Send(SharedMemoryCode::NewData);            // 0 acknowledged, 2 nothing to send, 3 no answer,
-//                                                    // 4 refused: the companion has the last block
-//                                                    // or delete still
+//                                                    // 4 refused: the companion has the last block,
+//                                                    // delete or confirm still
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +52,7 @@ public:
     static constexpr size_t kBlockSize = 16384;
     static constexpr int kSendTimeoutMs = 500;
     static constexpr int kReceiveTimeoutMs = 250;
-    // Send's result for a NewData or a Delete refused unsignalled (see Send).
+    // Send's result for a NewData, Delete or Confirm refused unsignalled (see Send).
     static constexpr int kSendRefused = 4;
 
     // Closed. baseName prefixes the shared objects' names (tests use their
@@ -78,13 +78,14 @@ public:
     // for an earlier send is dropped first): 0 acknowledged; 2 nothing to
     // send (NewData only, nothing signalled); 3 not acknowledged (a NewData
     // stays in the block for the companion to take when it runs again);
-    // kSendRefused, a NewData neither written nor signalled because the
-    // companion has not yet taken the previous block (an acknowledgement
-    // that crossed a time-out can pass a send whose block still waits), or a
-    // NewData or a Delete neither written nor signalled because the companion
-    // has not yet taken a Delete sent before (it takes a waiting block before
-    // a delete, and two deletes signalled at once as one); -1 a code this
-    // role does not send.
+    // kSendRefused, a NewData, Delete or Confirm neither written nor
+    // signalled because the companion has not yet taken one sent before
+    // that it would take after this one or together with it: it takes a
+    // waiting block first, then a delete, then a confirm, and two of a kind
+    // signalled at once as one (so a NewData waits for the previous block,
+    // a delete and a confirm; a Delete for a delete and a confirm; a Confirm
+    // for a confirm; an acknowledgement that crossed a time-out can pass a
+    // send whose signal still waits); -1 a code this role does not send.
     [[nodiscard]] int Send(int code);
     // Takes at most one code from the other side and acknowledges it: 0 (1
     // when the creator's ReadPayload refused the block); code -1 and result 3

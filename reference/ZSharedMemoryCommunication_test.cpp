@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -225,6 +226,55 @@ TEST(ZSharedMemoryCommunication, NothingPassesADeleteNotYetTaken)
     ASSERT_EQ(pair.companion.Receive(code), 0);
     EXPECT_EQ(code, SharedMemoryCode::NewData);
     EXPECT_EQ(pair.companion.value, 7);
+}
+
+// The companion takes a waiting block, then a delete, then a confirm, and
+// two of a kind signalled at once as one. A press the companion has not yet
+// taken holds back every later one it would take before it or with it;
+// the held-back press goes once the companion took the earlier one, so
+// that it takes both in the order sent.
+TEST(ZSharedMemoryCommunication, APressWaitsForTheOnesBeforeItThatTheCompanionTakesAfterIt)
+{
+    struct PressPair {
+        const char* name;
+        int first, next;
+        bool held;   // next is refused while first waits
+    };
+    const PressPair pairs[] = {
+        {"BlockThenBlock", SharedMemoryCode::NewData, SharedMemoryCode::NewData, true},
+        {"BlockThenDelete", SharedMemoryCode::NewData, SharedMemoryCode::Delete, false},
+        {"BlockThenConfirm", SharedMemoryCode::NewData, SharedMemoryCode::Confirm, false},
+        {"DeleteThenBlock", SharedMemoryCode::Delete, SharedMemoryCode::NewData, true},
+        {"DeleteThenDelete", SharedMemoryCode::Delete, SharedMemoryCode::Delete, true},
+        {"DeleteThenConfirm", SharedMemoryCode::Delete, SharedMemoryCode::Confirm, false},
+        {"ConfirmThenBlock", SharedMemoryCode::Confirm, SharedMemoryCode::NewData, true},
+        {"ConfirmThenDelete", SharedMemoryCode::Confirm, SharedMemoryCode::Delete, true},
+        {"ConfirmThenConfirm", SharedMemoryCode::Confirm, SharedMemoryCode::Confirm, true},
+    };
+    for (const PressPair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        ChannelPair link(pair.name);
+        ManualClock manual;
+        link.vorn.SetClock(manual.Clock());
+        link.companion.SetClock(manual.Clock());
+        link.vorn.value = 1;
+        // Nobody acknowledges: the first send runs out and its signal waits.
+        EXPECT_EQ(link.vorn.Send(pair.first), 3);
+        link.vorn.value = 2;
+        std::vector<int> taken;
+        int code = SharedMemoryCode::None;
+        if (pair.held) {
+            EXPECT_EQ(link.vorn.Send(pair.next), ZSharedMemoryCommunication::kSendRefused);
+            ASSERT_EQ(link.companion.Receive(code), 0);
+            taken.push_back(code);
+            EXPECT_EQ(link.companion.Receive(code), 3);   // the refused one was not signalled
+        }
+        EXPECT_EQ(link.vorn.Send(pair.next), 3);
+        while (link.companion.Receive(code) == 0) taken.push_back(code);
+        EXPECT_EQ(taken, (std::vector<int>{pair.first, pair.next}));
+        const int lastBlock = pair.next == SharedMemoryCode::NewData ? 2 : pair.first == SharedMemoryCode::NewData ? 1 : 0;
+        EXPECT_EQ(link.companion.value, lastBlock);
+    }
 }
 
 TEST(ZSharedMemoryCommunication, VornSeesCompleteBeforeDovanConfirm)

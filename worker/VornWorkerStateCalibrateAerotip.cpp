@@ -25,7 +25,7 @@
 #include "worker/VornWorker.h"
 #include "core/DebugOutput.h"
 #include "worker/internal/CalibrationSupport.h"
-#include "worker/internal/OwedDeletes.h"
+#include "worker/internal/OwedPresses.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -77,7 +77,8 @@ bool IsDeleteButton(int code)
 VornWorkerStateCalibrateAerotip::VornWorkerStateCalibrateAerotip(VornWorker* worker)
     : VornWorkerStateFrame<ZWorkerStateRunning>(worker, worker, 4, 4),
       m_ostrelLink(std::make_unique<ZOstrelCommunication>()),
-      m_channelName(ZSharedMemoryCommunication::kDefaultBaseName)
+      m_channelName(ZSharedMemoryCommunication::kDefaultBaseName),
+      m_presses(std::make_unique<OwedPresses<VectorArray>>())
 {
     workertrace::RegisterClass(kAerotipStateClass, "VornWorkerStateCalibrateAerotip",
                                {"Go()", "Shutdown()", "OnResult()", "OnResultDocument()",
@@ -214,8 +215,7 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
     // A new calibration: nothing of an earlier one may reach this Ostrel.
     m_cycleCount = 0;
     m_frames.clear();
-    m_positionRest.clear();
-    m_deletesOwed = 0;
+    m_presses->Clear();
     m_liveFrameTimer = Worker()->GetClock().Now();
     m_lifeTickTimer = Worker()->GetClock().Now();
     m_linkActive = true;
@@ -238,9 +238,9 @@ void VornWorkerStateCalibrateAerotip::CompanionStep()
     // Ostrel's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
     if (TakeComplete()) return;
-    // The user's deletes go as soon as Ostrel takes them, whether frames go
-    // or wait.
-    if (m_deletesOwed > 0) BestEffort(SendDeletesOwed());
+    // The user's deletes and confirms go as soon as Ostrel took the press
+    // before, whether frames go or wait.
+    if (!m_presses->IsEmpty()) BestEffort(SendPressesOwed());
     if (clock.ElapsedMs(m_lifeTickTimer) < kAerotipLifeTickMs) return;
     if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) == 0) {
         m_lifeTickTimer = clock.Now();
@@ -275,12 +275,13 @@ void VornWorkerStateCalibrateAerotip::ResumeFrames()
     // process, a debugger, swapping): live frames go on from here for the
     // rest of the calibration, since Ostrel waits for them. The frames
     // gathered before the pause belong to no position the user holds now;
-    // the rest of one already begun in Ostrel does.
+    // the presses owed, the rest of a position begun in Ostrel among them,
+    // do.
     m_frames.clear();
     m_cycleCount = 0;
     m_liveFrameTimer = Worker()->GetClock().Now();
     m_linkActive = true;
-    SendPositionRest();
+    BestEffort(SendPressesOwed());
 }
 
 void VornWorkerStateCalibrateAerotip::EndBecauseOfCompanion(int code)
@@ -300,37 +301,62 @@ void VornWorkerStateCalibrateAerotip::CloseCompanion()
     AbortCompanion(*m_ostrelLink);
 }
 
-void VornWorkerStateCalibrateAerotip::SendToOstrel(int code, int errorCode)
-{
-    SendToCompanion(*m_ostrelLink, code, errorCode, static_cast<VornWorkerState*>(this));
-}
-
 void VornWorkerStateCalibrateAerotip::DeletePosition()
 {
-    // Ostrel drops the position under way: its rest goes nowhere. A position
-    // held whole never began in Ostrel (its first frame was refused, as
-    // behind a delete Ostrel has yet to take): it goes without a delete.
-    const bool begun = m_positionRest.size() < static_cast<size_t>(kAerotipFramesPerPosition);
-    m_positionRest.clear();
-    if (!begun) return;
-    // Ostrel is owed the delete until it takes it, and takes it before any
-    // later frame of a position.
-    ++m_deletesOwed;
-    if (SendOwedDeletes(*m_ostrelLink, m_deletesOwed) != 0) LogDeleteNotTaken();
+    // Ostrel drops the position under way: its frames still owed go
+    // nowhere. A position none of whose frames went never began in Ostrel:
+    // it goes without a delete.
+    if (m_presses->TakeBackPositions().whole > 0) return;
+    Press(SharedMemoryCode::Delete, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS);
 }
 
-int VornWorkerStateCalibrateAerotip::SendDeletesOwed()
+void VornWorkerStateCalibrateAerotip::Press(int code, int errorCode)
 {
-    const int sent = SendOwedDeletes(*m_ostrelLink, m_deletesOwed);
+    m_presses->Add(code);
+    // Any other failure was logged as it happened.
+    if (SendPressesOwed() == ZSharedMemoryCommunication::kSendRefused) {
+        VornWorkerState* self = this;
+        LogDismissedError(SetRootErrorFromMap(errorCode, self), self);
+    }
+}
+
+int VornWorkerStateCalibrateAerotip::SendPressesOwed()
+{
+    int stoppedAt = SharedMemoryCode::None;
+    const int sent = m_presses->Send(
+        *m_ostrelLink,
+        [this](const VectorArray& frame) {
+            m_ostrelLink->SetGroupFlag(kAerotipCalibrationFrame);
+            m_ostrelLink->SetPoints(frame);
+        },
+        stoppedAt, !m_linkActive);
+    if (sent == 0) return 0;
+    if (stoppedAt == SharedMemoryCode::NewData) {
+        // Held frames wait for the life tick.
+        if (!m_linkActive) return sent;
+        // Ostrel takes a frame that ran out when it runs again, and counts
+        // ten samples to a position: the rest of this one follows once it
+        // answers a life tick (ResumeFrames), and nothing goes before, so
+        // that every position Ostrel forms takes the samples of one. A
+        // refused frame goes again then.
+        m_linkActive = false;
+        VornWorkerState* self = this;
+        LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);
+        return sent;
+    }
     // One that waits for Ostrel to take the one before is no new failure.
-    if (sent != 0 && sent != ZSharedMemoryCommunication::kSendRefused) LogDeleteNotTaken();
+    if (sent != ZSharedMemoryCommunication::kSendRefused) LogPressNotTaken(stoppedAt);
+    // Frames behind it wait as behind a frame Ostrel did not take.
+    if (m_presses->HoldsSample()) m_linkActive = false;
     return sent;
 }
 
-void VornWorkerStateCalibrateAerotip::LogDeleteNotTaken()
+void VornWorkerStateCalibrateAerotip::LogPressNotTaken(int code)
 {
     VornWorkerState* self = this;
-    LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS, self), self);
+    const int error = code == SharedMemoryCode::Delete ? VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS
+                                                       : VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_CONFIRM;
+    LogDismissedError(SetRootErrorFromMap(error, self), self);
 }
 
 void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const std::string& message)
@@ -341,7 +367,7 @@ void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const 
         if (!GetHardwareConfiguration().IsActiveProbeAerotip()) return;
         const int32_t value = LeadingDecimal(message);
         if (IsConfirmButton(value)) {
-            SendToOstrel(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_CONFIRM);
+            Press(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_CONFIRM);
         } else if (IsDeleteButton(value)) {
             DeletePosition();
         }
@@ -404,37 +430,8 @@ void VornWorkerStateCalibrateAerotip::OnCalibrationFrame(const std::vector<ZValu
 void VornWorkerStateCalibrateAerotip::SendBurst()
 {
     if (GetSettings().GetWindowsBeepOnTrigger()) DebugLine("\a");
-    m_positionRest.assign(m_frames.begin(), m_frames.begin() + kAerotipFramesPerPosition);
-    SendPositionRest();
-}
-
-void VornWorkerStateCalibrateAerotip::SendPositionRest()
-{
-    // The user's deletes go first: they concern positions Ostrel began
-    // before these frames. Until they are sent, the frames wait as behind a
-    // frame Ostrel did not take.
-    if (SendDeletesOwed() != 0) {
-        m_linkActive = false;
-        return;
-    }
-    m_ostrelLink->SetGroupFlag(kAerotipCalibrationFrame);
-    while (!m_positionRest.empty()) {
-        m_ostrelLink->SetPoints(m_positionRest.front());
-        const int sent = m_ostrelLink->Send(SharedMemoryCode::NewData);
-        // A frame refused unwritten goes again; one that was written but
-        // not acknowledged in time waits in the channel for Ostrel.
-        if (sent != ZSharedMemoryCommunication::kSendRefused) m_positionRest.pop_front();
-        if (sent != 0) {
-            // Ostrel takes this frame when it runs again, and counts ten
-            // samples to a position: the rest of this one follows once it
-            // answers a life tick (ResumeFrames), and nothing goes before,
-            // so that every position Ostrel forms takes the samples of one.
-            m_linkActive = false;
-            VornWorkerState* self = this;
-            LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);
-            return;
-        }
-    }
+    m_presses->AddPosition(m_frames.begin(), m_frames.begin() + kAerotipFramesPerPosition);
+    BestEffort(SendPressesOwed());
 }
 
 bool VornWorkerStateCalibrateAerotip::FindActiveCameraBlock(size_t valueCount, size_t& first, size_t& count)
@@ -460,6 +457,9 @@ void VornWorkerStateCalibrateAerotip::OnLiveFrame(const std::vector<ZValue*>& va
 {
     const Clock& clock = Worker()->GetClock();
     if (clock.ElapsedMs(m_liveFrameTimer) < kAerotipLiveFrameMs) return;
+    // Behind a delete or a confirm owed, a live frame would be refused and
+    // hold the frames; it is shown again from the next one.
+    if (!m_presses->IsEmpty()) return;
     size_t first = 0;
     size_t count = 0;
     // Without a camera block to show, the live frame is dropped.

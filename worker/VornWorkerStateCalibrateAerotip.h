@@ -16,11 +16,13 @@
 // command side (command id 0), the companion is told to abort (it finds the
 // abort when it runs again, should it only have paused) and the worker
 // returns to IDLE. A frame it does not acknowledge holds the frames back
-// until it answers a life tick again. The user's delete takes the position
-// back at once, whether Ostrel takes the delete or not: each delete Ostrel
-// is owed goes, one at a time, as soon as it takes one, before any later
-// frame of a position, so that each removes exactly one of the positions
-// the user deleted.
+// until it answers a life tick again. Every press of the user (a
+// position's frames, a delete, a confirm) reaches Ostrel one at a time in
+// the order pressed, however long Ostrel stalls: what it has yet to take
+// waits in one queue, a delete or a confirm going as soon as Ostrel took
+// the press before it, frames once it answers a life tick. The user's
+// delete takes the position back at once: the frames of it still owed go
+// nowhere, and a position none of whose frames went needs no delete.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes in
 // substates 2 to 4 and 100 are public so that a test can play Ostrel on a
@@ -39,6 +41,8 @@
 #include "worker/VornWorkerState.h"
 
 class ZOstrelCommunication;
+template <class Sample>
+class OwedPresses;
 struct SetupXmlRequest;
 
 enum : int {
@@ -119,30 +123,31 @@ private:
     // goes to the command side, an open channel gets the abort and closes,
     // and IDLE is queued.
     void EndBecauseOfCompanion(int code);
-    // After an acknowledged life tick: frames held since a failed send go
-    // to Ostrel again, the rest of a position cut short first, then new
-    // positions.
+    // After an acknowledged life tick: the presses held since a failed send
+    // go to Ostrel again, in order, then new positions.
     void ResumeFrames();
     void EndCalibration();
     // Takes one message of Ostrel; true when it said complete (then ended).
     bool TakeComplete();
     void OnCalibrationFrame(const std::vector<ZValue*>& values);
     void SendBurst();
-    // Sends the deletes owed, then what is left of the position under way;
-    // a delete or a frame that Ostrel does not take holds the frames.
-    void SendPositionRest();
+    // Sends the presses owed, in order, frames only while the link is
+    // active: 0 when none is left, else the result of the send that
+    // stopped. A frame that does not go, or frames behind a press Ostrel
+    // has yet to take, hold the frames until a life tick; a delete or a
+    // confirm not acknowledged in time is logged.
+    [[nodiscard]] int SendPressesOwed();
     // The user's delete: the position under way goes, and Ostrel is owed a
-    // delete when the position began there.
+    // delete unless none of its frames went.
     void DeletePosition();
-    // Sends the deletes owed: 0 when none is left, else the result of the
-    // send that stopped; a delete not acknowledged in time is logged.
-    [[nodiscard]] int SendDeletesOwed();
-    void LogDeleteNotTaken();
+    // The user's delete or confirm, owed after every earlier press; its
+    // error is logged when it does not reach Ostrel at once.
+    void Press(int code, int errorCode);
+    void LogPressNotTaken(int code);
     void OnLiveFrame(const std::vector<ZValue*>& values);
     // The active camera's block of a live cycle; false when the camera
     // set-up has no available camera or the active one is not among them.
     bool FindActiveCameraBlock(size_t valueCount, size_t& first, size_t& count);
-    void SendToOstrel(int code, int errorCode);
 
     Clock::TimePoint m_lifeTickTimer{};
     Clock::TimePoint m_liveFrameTimer{};
@@ -153,11 +158,7 @@ private:
     int32_t m_launchStep = 0;
     int32_t m_cycleCount = 0;
     std::deque<VectorArray> m_frames;
-    // The frames of a position whose sending Ostrel stopped acknowledging,
-    // oldest first; they go before any other frame once it answers again.
-    std::deque<VectorArray> m_positionRest;
-    // Deletes of positions the user deleted, not yet sent to Ostrel; while
-    // there are any, no frame of a position goes.
-    int32_t m_deletesOwed = 0;
+    // The user's presses Ostrel has yet to take, oldest first.
+    std::unique_ptr<OwedPresses<VectorArray>> m_presses;
     bool m_linkActive = false;
 };

@@ -24,6 +24,7 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/testsupport/CalibrationWorker.h"
 #include "worker/testsupport/PlayedCompanion.h"
+#include "worker/testsupport/PressScript.h"
 
 namespace {
 
@@ -287,19 +288,33 @@ INSTANTIATE_TEST_SUITE_P(
                                                "position 54", "delete", "tick", "live 4"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The positions Ostrel holds after what it took, each as its frames' first
-// x: a calibration frame joins the position under way, or begins one when
-// the last holds ten; a delete removes the last position, whole or not.
-std::vector<std::vector<double>> OstrelPositions(const std::vector<TakenBlock>& taken)
-{
+// The positions Ostrel holds, each as its frames' first x, in the end and
+// at each confirm it took.
+struct OstrelHolding {
     std::vector<std::vector<double>> positions;
+    std::vector<std::vector<std::vector<double>>> atConfirms;
+};
+
+// What Ostrel holds after what it took: a calibration frame joins the
+// position under way, or begins one when the last holds ten; a delete
+// removes the last position, whole or not.
+OstrelHolding OstrelHolds(const std::vector<TakenBlock>& taken)
+{
+    OstrelHolding held;
+    std::vector<std::vector<double>>& positions = held.positions;
     for (const TakenBlock& block : taken) {
         if (block.code == SharedMemoryCode::Delete && !positions.empty()) positions.pop_back();
+        if (block.code == SharedMemoryCode::Confirm) held.atConfirms.push_back(positions);
         if (block.code != SharedMemoryCode::NewData || block.mark != 1.0) continue;
         if (positions.empty() || positions.back().size() == 10) positions.emplace_back();
         positions.back().push_back(block.firstX);
     }
-    return positions;
+    return held;
+}
+
+std::vector<std::vector<double>> OstrelPositions(const std::vector<TakenBlock>& taken)
+{
+    return OstrelHolds(taken).positions;
 }
 
 // What the user does: 'd' presses a delete button, 'p' takes a position
@@ -386,6 +401,154 @@ INSTANTIATE_TEST_SUITE_P(
                     StalledDeleteCase{"ADeleteOfAPositionThatWaitsWhole", "dpd", "", 1, {10, 20, 90}},
                     StalledDeleteCase{"ThreeDeletesAndAPositionBeforeTheNextStep", "ddd", "p", 3, {40, 90}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What Ostrel took as the user's presses, in order: a position's frames as
+// one word, "p" and the position's first x ("p10" for the frames at x 10
+// to 19), "d" and "c"; life ticks and live frames left out.
+std::vector<std::string> OstrelPresses(const std::vector<TakenBlock>& taken)
+{
+    return TakenPresses(taken, 10, [](const TakenBlock& block) { return block.mark == 1.0; });
+}
+
+// The presses Ostrel is to take, in the user's order: all the user made,
+// but a position none of whose frames reached Ostrel when the user deleted
+// it goes with that delete.
+std::vector<std::string> ExpectedOstrelPresses(const std::vector<std::string>& pressed,
+                                               const std::vector<std::string>& took)
+{
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < pressed.size(); ++i) {
+        if (pressed[i][0] == 'p' && i + 1 < pressed.size() && pressed[i + 1] == "d" &&
+            std::find(took.begin(), took.end(), pressed[i]) == took.end()) {
+            ++i;
+            continue;
+        }
+        expected.push_back(pressed[i]);
+    }
+    return expected;
+}
+
+// What the user keeps, by the user's presses: a position ("p10": its ten
+// frames at x 10 to 19) joins the positions, a delete takes back the last
+// one.
+OstrelHolding UserKeeps(const std::vector<std::string>& pressed)
+{
+    OstrelHolding kept;
+    for (const std::string& press : pressed) {
+        if (press == "d" && !kept.positions.empty()) kept.positions.pop_back();
+        if (press == "c") kept.atConfirms.push_back(kept.positions);
+        if (press[0] != 'p') continue;
+        kept.positions.emplace_back();
+        for (int k = 0; k < 10; ++k) kept.positions.back().push_back(std::stod(press.substr(1)) + k);
+    }
+    return kept;
+}
+
+// The user presses while Ostrel stalls, as a script (worker/testsupport/
+// PressScript.h) on an Ostrel of its own: positions from x 10 on, ten apart.
+struct CalibrateAerotipPressTest : CalibrateAerotipTest {
+    // Plays the script; then Ostrel runs, a life tick passes and the worker
+    // steps on. The presses the state took in: a position only while it
+    // gathers positions (not while it holds frames for a life tick, when
+    // the probe does not beep).
+    std::vector<std::string> Play(const std::string& script, const std::string& channel)
+    {
+        OpenSteppedCompanion(channel.c_str());
+        PressScriptSteps steps;
+        steps.firstPosition = 10.0;
+        steps.spacing = 10.0;
+        steps.gathers = [&] { return state->IsCompanionActive(); };
+        steps.holdPosition = [&](double first) {
+            for (int k = 0; k < 15; ++k) Cycle(2, first + k, 0);
+        };
+        steps.pressButton = [&](const char* button) { state->OnFeedbackMessage(2, button); };
+        StallsOf(*stepped, steps);
+        steps.tick = [&] {
+            clock.Advance(2000ms);
+            state->CompanionStep();
+        };
+        steps.step = [&] { state->CompanionStep(); };
+        const std::vector<std::string> pressed = PlayPressScript(script, steps);
+        stepped->Resume();
+        clock.Advance(2000ms);
+        state->CompanionStep();
+        state->CompanionStep();
+        return pressed;
+    }
+    // Ostrel took the user's presses in the user's order, one each, and
+    // held at each confirm the positions the user kept; the calibration
+    // goes on.
+    void ExpectOstrelFollowsTheUser(const std::vector<std::string>& pressed)
+    {
+        const std::vector<TakenBlock>& taken = stepped->Taken();
+        const std::vector<std::string> took = OstrelPresses(taken);
+        EXPECT_EQ(took, ExpectedOstrelPresses(pressed, took)) << testing::PrintToString(Described(taken));
+        const OstrelHolding held = OstrelHolds(taken);
+        const OstrelHolding kept = UserKeeps(pressed);
+        EXPECT_EQ(held.atConfirms, kept.atConfirms);
+        EXPECT_EQ(held.positions, kept.positions);
+        EXPECT_TRUE(state->IsCompanionActive());
+        EXPECT_TRUE(TakeResultCodes().empty());
+    }
+};
+
+struct StalledOstrelPressCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> took;               // by Ostrel, as OstrelPresses words
+    std::vector<std::vector<int>> atConfirms;    // the first x of the positions held at each confirm
+    friend void PrintTo(const StalledOstrelPressCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CalibrateAerotipStalledPressTest : public CalibrateAerotipPressTest,
+                                         public testing::WithParamInterface<StalledOstrelPressCase> {};
+
+// Ostrel stalls (a stopped process, a debugger) while the user presses:
+// it takes every press in the order pressed, a confirm behind the deletes
+// and positions pressed before it, never two confirms as one, and holds at
+// each confirm the positions the user kept.
+TEST_P(CalibrateAerotipStalledPressTest, OstrelTakesThePressesInTheUsersOrder)
+{
+    const StalledOstrelPressCase& row = GetParam();
+    const std::vector<std::string> pressed = Play(row.script, std::string("Stalled") + row.name);
+    EXPECT_EQ(OstrelPresses(stepped->Taken()), row.took) << testing::PrintToString(Described(stepped->Taken()));
+    std::vector<std::vector<std::vector<double>>> atConfirms;
+    for (const std::vector<int>& firsts : row.atConfirms) {
+        atConfirms.emplace_back();
+        for (const int first : firsts) {
+            atConfirms.back().emplace_back();
+            for (int k = 0; k < 10; ++k) atConfirms.back().back().push_back(first + k);
+        }
+    }
+    EXPECT_EQ(OstrelHolds(stepped->Taken()).atConfirms, atConfirms);
+    ExpectOstrelFollowsTheUser(pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CalibrateAerotipStalledPressTest,
+    testing::Values(
+        StalledOstrelPressCase{"DeleteDeleteConfirm", "ppp[ddc]", {"p10", "p20", "p30", "d", "d", "c"}, {{10}}},
+        StalledOstrelPressCase{"ThreeDeletesAndAConfirm", "ppp[dddc]", {"p10", "p20", "p30", "d", "d", "d", "c"}, {{}}},
+        // Ostrel paused in a position, ran again and answered a life tick.
+        StalledOstrelPressCase{"DeleteDeleteConfirmAfterAResume", "pp[p]t[ddc]", {"p10", "p20", "p30", "d", "d", "c"}, {{10}}},
+        StalledOstrelPressCase{
+            "TwoDeletesAPositionAndAConfirm", "ppp[ddpc]", {"p10", "p20", "p30", "d", "d", "p40", "c"}, {{10, 40}}},
+        // Ostrel stalls four frames into the position at x 30.
+        StalledOstrelPressCase{"AConfirmInsideAHeldPosition", "pp[4pc]", {"p10", "p20", "p30", "c"}, {{10, 20, 30}}},
+        StalledOstrelPressCase{"TwoConfirms", "pp[cc]", {"p10", "p20", "c", "c"}, {{10, 20}, {10, 20}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rule, not the cases: every sequence of up to four presses, with
+// Ostrel stalled from before one press to after the same or a later one.
+TEST_F(CalibrateAerotipPressTest, EveryStalledPressReachesOstrelInTheUsersOrder)
+{
+    const std::vector<std::string> scripts = EveryStalledPressScript(4);
+    for (size_t run = 0; run < scripts.size() && !HasFailure(); ++run) {
+        SCOPED_TRACE(scripts[run]);
+        ExpectOstrelFollowsTheUser(Play(scripts[run], "Every" + std::to_string(run)));
+        state->CloseCompanion();
+    }
+}
 
 // A calibration that ends while Ostrel still has deletes to take owes the
 // next Ostrel nothing.

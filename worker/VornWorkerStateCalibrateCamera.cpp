@@ -25,7 +25,7 @@
 #include "worker/VornWorker.h"
 #include "core/DebugOutput.h"
 #include "worker/internal/CalibrationSupport.h"
-#include "worker/internal/OwedDeletes.h"
+#include "worker/internal/OwedPresses.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -70,7 +70,8 @@ constexpr const char* kDovanResultsRelative = "../data/Dovan_Results.xml";
 VornWorkerStateCalibrateCamera::VornWorkerStateCalibrateCamera(VornWorker* worker)
     : VornWorkerStateFrame<ZWorkerStateRunning>(worker, worker, 4, 4),
       m_dovanLink(std::make_unique<DovanCommunication>()),
-      m_channelName(ZSharedMemoryCommunication::kDefaultBaseName)
+      m_channelName(ZSharedMemoryCommunication::kDefaultBaseName),
+      m_presses(std::make_unique<OwedPresses<Sample>>())
 {
     workertrace::RegisterClass(kCameraStateClass, "VornWorkerStateCalibrateCamera",
                                {"Go()", "Shutdown()", "OnResult()", "OnResultDocument()",
@@ -151,9 +152,8 @@ int VornWorkerStateCalibrateCamera::BeginCalibration()
     MakeChannelGroup();
     // Samples of a window an earlier check left undecided belong to it.
     ClearSamples();
-    m_positionRest.clear();
-    m_samplesHeld = false;
-    m_deletesOwed = 0;
+    m_presses->Clear();
+    m_pendingPositions = 0;
     m_launchStep = 0;
     const ZCameraSpecificSettings* camera = GetSettings().GetCameraSetup()->GetSelectedCamera();
     m_cameraSerialNumber = camera != nullptr ? camera->GetCameraSerialNumber() : std::string();
@@ -223,7 +223,7 @@ int VornWorkerStateCalibrateCamera::CompanionStep()
     // Dovan's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
     if (const int result = TakeDovanMessage(); result != 0 || !m_dovanLink->IsOpen()) return result;
-    if (m_deletesOwed > 0 || m_samplesHeld) SendPositionRest();
+    if (!m_presses->IsEmpty()) BestEffort(SendPressesOwed());
     const Clock& clock = Worker()->GetClock();
     if (m_lifeTickStarted && clock.ElapsedMs(m_lifeTickTimer) < kCameraCheckLifeTickMs) return 0;
     m_lifeTickStarted = true;
@@ -268,24 +268,29 @@ void VornWorkerStateCalibrateCamera::CloseCompanion()
     AbortCompanion(*m_dovanLink);
 }
 
-void VornWorkerStateCalibrateCamera::SendToDovan(int code, int errorCode)
+void VornWorkerStateCalibrateCamera::Press(int code, int count, int errorCode)
 {
-    SendToCompanion(*m_dovanLink, code, errorCode, static_cast<VornWorkerState*>(this));
+    if (count <= 0) return;
+    for (int press = 0; press < count; ++press) m_presses->Add(code);
+    // Any other failure was logged as it happened.
+    if (SendPressesOwed() == ZSharedMemoryCommunication::kSendRefused) {
+        VornWorkerState* self = this;
+        LogDismissedError(SetRootErrorFromMap(errorCode, self), self);
+    }
 }
 
 void VornWorkerStateCalibrateCamera::DeletePendingPositions()
 {
     // The positions are gone for the user at once: the next bar end is
-    // gathered while Dovan still has deletes to take.
-    m_deletesOwed += m_pendingPositions;
+    // gathered while Dovan still has presses to take. Dovan drops the point
+    // under way on the delete, so the rest of it goes nowhere; a point none
+    // of whose samples went never began there and goes without a delete.
+    // Only the oldest press owed can be a point cut short, and it is one of
+    // these only when no confirm or delete waits before it.
+    const auto back = m_presses->TakeBackPositions();
+    const int32_t deletes = std::max(m_pendingPositions - back.whole, int32_t{back.begun ? 1 : 0});
     m_pendingPositions = 0;
-    if (SendOwedDeletes(*m_dovanLink, m_deletesOwed) != 0) LogDeleteNotTaken();
-}
-
-void VornWorkerStateCalibrateCamera::LogDeleteNotTaken()
-{
-    VornWorkerState* self = this;
-    LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_DELETEPOS, self), self);
+    Press(SharedMemoryCode::Delete, deletes, VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_DELETEPOS);
 }
 
 void VornWorkerStateCalibrateCamera::OnFeedbackMessage(uint32_t channel, const std::string& message)
@@ -296,10 +301,9 @@ void VornWorkerStateCalibrateCamera::OnFeedbackMessage(uint32_t channel, const s
         if (!GetHardwareConfiguration().IsActiveProbeAerotip()) return;
         const int32_t value = LeadingDecimal(message);
         if (value == 1 || value == 3) {
-            SendToDovan(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_CONFIRM);
             m_pendingPositions = 0;
+            Press(SharedMemoryCode::Confirm, 1, VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_CONFIRM);
         } else if (value == 7 || value == 11 || value == 15 || value == 19) {
-            DropPositionRest();
             DeletePendingPositions();
         }
         return;
@@ -394,69 +398,45 @@ void VornWorkerStateCalibrateCamera::TakeCompleteCycles()
 void VornWorkerStateCalibrateCamera::SendPosition()
 {
     if (GetSettings().GetWindowsBeepOnTrigger()) DebugLine("\a");
-    // The samples move into the rest; the caller clears what is left of them.
+    // The samples move into the presses owed; the caller clears what is
+    // left of them.
+    std::vector<Sample> samples;
+    samples.reserve(kCameraCheckSamplesPerPosition);
     for (size_t sample = 0; sample < kCameraCheckSamplesPerPosition; ++sample) {
-        m_positionRest.push_back({std::move(m_referencePoints[sample]), std::move(m_ledSets[sample])});
+        samples.push_back({std::move(m_referencePoints[sample]), std::move(m_ledSets[sample])});
     }
+    m_presses->AddPosition(samples.begin(), samples.end());
     ++m_pendingPositions;
-    SendPositionRest();
+    BestEffort(SendPressesOwed());
 }
 
-void VornWorkerStateCalibrateCamera::SendPositionRest()
+int VornWorkerStateCalibrateCamera::SendPressesOwed()
 {
-    // The user's deletes go first: they concern the points Dovan began
-    // before these. One that waits for Dovan to take the one before is no
-    // new failure.
-    if (const int sent = SendOwedDeletes(*m_dovanLink, m_deletesOwed); sent != 0) {
-        if (sent != ZSharedMemoryCommunication::kSendRefused) LogDeleteNotTaken();
-        m_samplesHeld = !m_positionRest.empty();
-        return;
-    }
-    while (!m_positionRest.empty()) {
-        m_dovanLink->SetReferencePoint(m_positionRest.front().referencePoint);
-        m_dovanLink->SetPoints(m_positionRest.front().leds);
-        const int sent = m_dovanLink->Send(SharedMemoryCode::NewData);
-        if (sent == 0) {
-            m_positionRest.pop_front();
-            continue;
-        }
-        // Dovan counts twenty samples to a point: the rest of this one goes
-        // before anything else, else its point would take the first samples
-        // of the next bar end and average both ends.
-        m_samplesHeld = true;
-        // Dovan has not yet taken the sample before (it is stopped, or
-        // busy): this one was not written and goes again at the next step,
-        // which costs no wait.
-        if (sent == ZSharedMemoryCommunication::kSendRefused) return;
-        // Written but not acknowledged in time: Dovan takes it when it runs
-        // again (a stopped process, a debugger, swapping).
-        m_positionRest.pop_front();
-        VornWorkerState* self = this;
-        LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_DOVAN_SEND, self), self);
-        return;
-    }
-    // Dovan took every point held back. The cycles gathered meanwhile are
-    // those of the bar end the user holds now, gathered without a gap: they
-    // stay, and the window under way goes on.
-    m_samplesHeld = false;
-}
-
-void VornWorkerStateCalibrateCamera::DropPositionRest()
-{
-    if (m_positionRest.empty()) return;
-    // Dovan drops the point under way on the delete: its rest goes nowhere,
-    // and that point goes even when the user confirmed since. Points none of
-    // whose samples reached Dovan never began there: they go without a
-    // delete. Every point joins the rest whole, so only the front one can
-    // lack samples, and it lacks them because they reached Dovan; a front
-    // point still whole never began, whether Dovan had yet to take the
-    // sample before it or a delete (one owed, or one that ran out and waits
-    // in the channel).
-    const auto waiting = static_cast<int32_t>(m_positionRest.size() / kCameraCheckSamplesPerPosition);
-    const bool frontBegun = m_positionRest.size() % kCameraCheckSamplesPerPosition != 0;
-    m_positionRest.clear();
-    m_samplesHeld = false;
-    m_pendingPositions = std::max(m_pendingPositions - waiting, int32_t{frontBegun ? 1 : 0});
+    int stoppedAt = SharedMemoryCode::None;
+    const int sent = m_presses->Send(
+        *m_dovanLink,
+        [this](const Sample& sample) {
+            m_dovanLink->SetReferencePoint(sample.referencePoint);
+            m_dovanLink->SetPoints(sample.leds);
+        },
+        stoppedAt);
+    // Dovan has not yet taken the press before (it is stopped, or busy):
+    // this one was not signalled and goes again at the next step, which
+    // costs no wait. Dovan counts twenty samples to a point: the rest of a
+    // point cut short goes before anything else, else the point would take
+    // the first samples of the next bar end and average both ends. The
+    // cycles gathered meanwhile are those of the bar end the user holds
+    // now, gathered without a gap: they stay, and the window under way goes
+    // on.
+    if (sent == 0 || sent == ZSharedMemoryCommunication::kSendRefused) return sent;
+    // Signalled but not acknowledged in time: Dovan takes it when it runs
+    // again (a stopped process, a debugger, swapping).
+    int error = VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_DOVAN_SEND;
+    if (stoppedAt == SharedMemoryCode::Delete) error = VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_DELETEPOS;
+    if (stoppedAt == SharedMemoryCode::Confirm) error = VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_CONFIRM;
+    VornWorkerState* self = this;
+    LogDismissedError(SetRootErrorFromMap(error, self), self);
+    return sent;
 }
 
 void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)

@@ -15,15 +15,15 @@
 // channel within ten seconds, or stops acknowledging the life tick, ends
 // the check with its error on the command side and the worker in IDLE; an
 // open channel gets the abort first, which a Dovan that only paused finds
-// when it runs again. A sample Dovan does not acknowledge holds the samples
-// back: the rest of the position cut short goes, at each step, as soon as
-// Dovan takes samples again, and the positions the user completed meanwhile
-// follow it in order, so that each of Dovan's points stays twenty samples
-// of one bar end, the one the user held for it. The user's delete takes the
-// positions back at once, whether Dovan takes it or not: the deletes Dovan
-// is owed for the points it began go, at each step, as soon as it takes
-// them, before any later sample, so that each removes exactly one of the
-// points the user deleted.
+// when it runs again. Every press of the user (a bar end's samples, a
+// delete, a confirm) reaches Dovan one at a time in the order pressed,
+// however long Dovan stalls: what it has yet to take waits in one queue and
+// goes, at each step, as soon as Dovan took the press before it, so that
+// each of Dovan's points stays twenty samples of one bar end, the one the
+// user held for it, and each confirm and delete meets the points the user
+// pressed it after. The user's delete takes the positions back at once:
+// their samples still owed go nowhere, and Dovan is owed a delete for each
+// point it began.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes
 // in substates 1, 3, 4 and 100 are public so that a test can play Dovan on a
@@ -43,6 +43,8 @@
 #include "worker/VornWorkerState.h"
 
 class DovanCommunication;
+template <class Sample>
+class OwedPresses;
 class ZOutputDeviceChannelGroup;
 struct SetupXmlRequest;
 
@@ -142,18 +144,18 @@ private:
     void AddToChannelGroup(uint32_t group, const std::vector<ZValue*>& values);
     void TakeCompleteCycles();
     void SendPosition();
-    // Sends the deletes owed, then what is left of the positions under way,
-    // oldest first; a delete or a sample Dovan does not take holds the rest
-    // back until a later call sends it.
-    void SendPositionRest();
-    // The user's delete: the samples held back go, and so do the points
-    // Dovan had begun.
-    void DropPositionRest();
+    // Sends the presses owed, oldest first: 0 when none is left, else the
+    // result of the send that stopped; a press Dovan does not take holds
+    // the rest back until a later call sends it, and one not acknowledged
+    // in time is logged.
+    [[nodiscard]] int SendPressesOwed();
     void MakeChannelGroup();
-    void SendToDovan(int code, int errorCode);
-    // The user's delete: the pending positions become deletes owed to Dovan.
+    // count deletes or confirms of the user, owed after every earlier
+    // press; errorCode is logged when they do not reach Dovan at once.
+    void Press(int code, int count, int errorCode);
+    // The user's delete: the pending positions go; their samples still
+    // owed go nowhere, and each point Dovan began is owed a delete.
     void DeletePendingPositions();
-    void LogDeleteNotTaken();
     void ClearSamples();
 
     Clock::TimePoint m_lifeTickTimer{};
@@ -172,16 +174,11 @@ private:
     int32_t m_pendingPositions = 0;
     std::deque<VectorArray> m_ledSets;
     std::deque<Vector> m_referencePoints;
-    // The samples of the positions whose sending Dovan stopped
-    // acknowledging, oldest first, twenty to a position (the first one
-    // possibly cut short); they go in order once it answers again.
     struct Sample {
         Vector referencePoint;
         VectorArray leds;
     };
-    std::deque<Sample> m_positionRest;
-    bool m_samplesHeld = false;
-    // Deletes, for positions the user deleted, not yet sent to Dovan;
-    // while there are any, no sample goes.
-    int32_t m_deletesOwed = 0;
+    // The user's presses Dovan has yet to take, oldest first, twenty samples
+    // to a position (the first one possibly cut short).
+    std::unique_ptr<OwedPresses<Sample>> m_presses;
 };

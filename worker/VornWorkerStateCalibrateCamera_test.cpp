@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "reference/ZOstrelCommunication.h"
 #include "worker/testsupport/CalibrationWorker.h"
 #include "worker/testsupport/PlayedCompanion.h"
+#include "worker/testsupport/PressScript.h"
 
 namespace {
 
@@ -537,6 +539,227 @@ INSTANTIATE_TEST_SUITE_P(
                     StalledRetakeCase{"StallInsideABarEnd", true, 5, 0},
                     StalledRetakeCase{"StallInsideABarEndAndRetake", true, 5, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Dovan as the test follows it through what it takes: twenty samples make
+// a point; a position is two points and, once evaluated, waits for a
+// confirm, which accepts it, dropping the samples that come meanwhile; a
+// delete drops the point under way and removes the last point, but none of
+// an accepted position.
+struct DovanFollowed {
+    std::vector<std::vector<double>> points;   // each point's samples, by first x
+    std::vector<double> underWay;
+    bool pending = false;
+    std::vector<std::vector<double>> accepted;   // each position's forty samples
+
+    void Sample(double x)
+    {
+        if (pending) return;
+        underWay.push_back(x);
+        if (underWay.size() < 20) return;
+        points.push_back(std::exchange(underWay, {}));
+        pending = points.size() % 2 == 0;
+    }
+    void Delete()
+    {
+        underWay.clear();
+        if (points.empty() || (points.size() % 2 == 0 && !pending)) return;
+        points.pop_back();
+        pending = false;
+    }
+    void Confirm()
+    {
+        if (!pending) return;
+        accepted.push_back(Joined(points[points.size() - 2], points.back()));
+        pending = false;
+    }
+};
+
+DovanFollowed DovanFollows(const std::vector<TakenBlock>& taken)
+{
+    DovanFollowed dovan;
+    for (const TakenBlock& block : taken) {
+        if (block.code == SharedMemoryCode::NewData) dovan.Sample(block.firstX);
+        if (block.code == SharedMemoryCode::Delete) dovan.Delete();
+        if (block.code == SharedMemoryCode::Confirm) dovan.Confirm();
+    }
+    return dovan;
+}
+
+// What Dovan took as the user's presses, in order: a bar end's samples as
+// one word, "p" and the end's first x ("p100" for the samples at x 100 to
+// 119), "d" and "c"; life ticks left out.
+std::vector<std::string> DovanPresses(const std::vector<TakenBlock>& taken)
+{
+    return TakenPresses(taken, 100, [](const TakenBlock&) { return true; });
+}
+
+// The presses Dovan is to take, in the user's order: each bar end that
+// reached it, a delete for each end since the last confirm or delete that
+// reached it (an end none of whose samples went needs none), each confirm.
+std::vector<std::string> ExpectedDovanPresses(const std::vector<std::string>& pressed,
+                                              const std::vector<std::string>& took)
+{
+    std::vector<std::string> expected;
+    int ends = 0;
+    for (const std::string& press : pressed) {
+        if (press[0] == 'p') {
+            if (std::find(took.begin(), took.end(), press) == took.end()) continue;
+            expected.push_back(press);
+            ++ends;
+            continue;
+        }
+        for (int end = 0; end < (press == "d" ? ends : 1); ++end) expected.push_back(press);
+        ends = 0;
+    }
+    return expected;
+}
+
+// What the user meant by the presses: the bar ends kept (a delete takes
+// back those since the last confirm or delete), each as its twenty samples,
+// and Dovan as it follows them.
+struct UserMeant {
+    std::vector<double> keptSamples;
+    DovanFollowed dovan;
+};
+
+UserMeant UserMeans(const std::vector<std::string>& pressed)
+{
+    UserMeant meant;
+    std::vector<std::vector<double>> kept;
+    int ends = 0;
+    for (const std::string& press : pressed) {
+        if (press[0] == 'p') {
+            kept.push_back(PointOf(std::stod(press.substr(1))));
+            for (const double x : kept.back()) meant.dovan.Sample(x);
+            ++ends;
+        } else if (press == "d") {
+            for (; ends > 0; --ends) {
+                kept.pop_back();
+                meant.dovan.Delete();
+            }
+        } else {
+            meant.dovan.Confirm();
+            ends = 0;
+        }
+    }
+    for (const std::vector<double>& end : kept) meant.keptSamples = Joined(meant.keptSamples, end);
+    return meant;
+}
+
+// The user presses while Dovan stalls, as a script (worker/testsupport/
+// PressScript.h) on a Dovan of its own, in diagnostic mode: bar ends from
+// x 100 on, a hundred apart.
+struct CalibrateCameraPressTest : CalibrateCameraTest {
+    CalibrateCameraPressTest()
+    {
+        worker->GetSettings().SetDiagnosticMode(true);
+        ConnectAerotip();
+    }
+    // Plays the script; then Dovan runs and the worker steps on, and the
+    // channel closes, writing its record. The presses the state took in:
+    // a bar end only while fewer than two positions wait for the user.
+    std::vector<std::string> Play(const std::string& script, const std::string& channel)
+    {
+        record = folder / (channel + ".m");
+        state->SetDovanBackupFile(record);
+        OpenSteppedCompanion(channel);
+        PressScriptSteps steps;
+        steps.firstPosition = 100.0;
+        steps.spacing = 100.0;
+        steps.gathers = [&] { return state->GetPendingPositions() < 2; };
+        steps.holdPosition = [&](double first) { Cycles(30, 30, first); };
+        steps.pressButton = [&](const char* button) { state->OnFeedbackMessage(2, button); };
+        StallsOf(*stepped, steps);
+        steps.tick = [&] {
+            clock.Advance(2000ms);
+            EXPECT_EQ(state->CompanionStep(), 0);
+        };
+        steps.step = [&] { EXPECT_EQ(state->CompanionStep(), 0); };
+        const std::vector<std::string> pressed = PlayPressScript(script, steps);
+        stepped->Resume();
+        EXPECT_EQ(state->CompanionStep(), 0);
+        EXPECT_EQ(state->CompanionStep(), 0);
+        EXPECT_TRUE(state->IsCompanionOpen());
+        state->CloseCompanion();
+        return pressed;
+    }
+    // Dovan took the user's presses in the user's order, one each, and
+    // accepted the positions the user confirmed; the record holds exactly
+    // the bar ends the user kept.
+    void ExpectDovanFollowsTheUser(const std::vector<std::string>& pressed)
+    {
+        const std::vector<std::string> took = DovanPresses(stepped->Taken());
+        EXPECT_EQ(took, ExpectedDovanPresses(pressed, took));
+        const UserMeant meant = UserMeans(pressed);
+        EXPECT_EQ(DovanFollows(stepped->Taken()).accepted, meant.dovan.accepted);
+        EXPECT_EQ(RecordedSamples(record), meant.keptSamples);
+        EXPECT_TRUE(TakeResultCodes().empty());
+    }
+    std::string record;
+};
+
+struct StalledDovanPressCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> took;   // by Dovan, as DovanPresses words
+    std::vector<double> accepted;    // the first x of the bar ends of the positions Dovan accepts
+    std::vector<double> recorded;    // the first x of the bar ends the record holds
+    friend void PrintTo(const StalledDovanPressCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CalibrateCameraStalledPressTest : public CalibrateCameraPressTest,
+                                        public testing::WithParamInterface<StalledDovanPressCase> {};
+
+// Dovan stalls (a stopped process, a debugger) while the user presses: it
+// takes every press in the order pressed, a confirm behind the deletes and
+// bar ends pressed before it, never two confirms as one; it accepts the
+// positions the user confirmed and the record holds exactly the ends kept.
+TEST_P(CalibrateCameraStalledPressTest, DovanTakesThePressesInTheUsersOrder)
+{
+    const StalledDovanPressCase& row = GetParam();
+    const std::vector<std::string> pressed = Play(row.script, std::string("Stalled") + row.name);
+    EXPECT_EQ(DovanPresses(stepped->Taken()), row.took);
+    std::vector<std::vector<double>> accepted;
+    for (size_t end = 0; end < row.accepted.size(); end += 2) {
+        accepted.push_back(Joined(PointOf(row.accepted[end]), PointOf(row.accepted[end + 1])));
+    }
+    EXPECT_EQ(DovanFollows(stepped->Taken()).accepted, accepted);
+    std::vector<double> recorded;
+    for (const double first : row.recorded) recorded = Joined(recorded, PointOf(first));
+    EXPECT_EQ(RecordedSamples(record), recorded);
+    ExpectDovanFollowsTheUser(pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CalibrateCameraStalledPressTest,
+    testing::Values(
+        // The bar's two ends taken again while Dovan has the deletes of the
+        // first two to take.
+        StalledDovanPressCase{"AConfirmOfRetakenEndsBehindADelete",
+                         "pp[dppc]",
+                         {"p100", "p200", "d", "d", "p300", "p400", "c"},
+                         {300, 400},
+                         {300, 400}},
+        // Dovan stalls five samples into the bar's second end.
+        StalledDovanPressCase{"AConfirmInsideAStalledBarEnd", "p[5pc]", {"p100", "p200", "c"}, {100, 200}, {100, 200}},
+        StalledDovanPressCase{"TwoConfirms",
+                         "pp[cppc]",
+                         {"p100", "p200", "c", "p300", "p400", "c"},
+                         {100, 200, 300, 400},
+                         {100, 200, 300, 400}},
+        StalledDovanPressCase{"DeleteDeleteConfirm", "pp[ddc]", {"p100", "p200", "d", "d", "c"}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rule, not the cases: every sequence of up to four presses, with
+// Dovan stalled from before one press to after the same or a later one.
+TEST_F(CalibrateCameraPressTest, EveryStalledPressReachesDovanInTheUsersOrder)
+{
+    const std::vector<std::string> scripts = EveryStalledPressScript(4);
+    for (size_t run = 0; run < scripts.size() && !HasFailure(); ++run) {
+        SCOPED_TRACE(scripts[run]);
+        ExpectDovanFollowsTheUser(Play(scripts[run], "Every" + std::to_string(run)));
+    }
+}
 
 // A check that ends while Dovan still has a delete to take owes the next
 // Dovan nothing.

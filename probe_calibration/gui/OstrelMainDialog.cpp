@@ -1,6 +1,7 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -454,8 +455,7 @@ void OstrelMainDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-template <class Work>
-void OstrelMainDialog::PostFromLinkThread(Work work)
+void OstrelMainDialog::PostFromLinkThread(std::function<void()> work)
 {
     // Qt's event queue orders the call after the post with locks of its own,
     // which the thread sanitizer does not see (Qt is built without it): the
@@ -477,11 +477,17 @@ void OstrelMainDialog::OnConfirm()
     // The link thread does not wait for the action: a box the action shows
     // may stay open for minutes, and Vorn takes a life tick that goes
     // unanswered meanwhile for a lost Ostrel.
-    PostFromLinkThread([this] {
+    const uint64_t passes = m_session.Shared().PassesRequested();
+    PostFromLinkThread([this, passes] {
         // A modal box runs the queued presses inside it: a press while the
         // last one's action still runs is dropped, as the user cannot see
         // where the walk through the bar stands.
         if (m_closed || m_probeButtonRunning) return;
+        // The points and deletes Vorn sent before the confirm count in the
+        // action: their passes end first (a paused Ostrel takes the codes
+        // it missed at once, before the calibration thread has run).
+        // Bounded: the action goes on with what is there.
+        static_cast<void>(m_session.Shared().WaitForPasses(passes, std::chrono::seconds(2)));
         m_probeButtonRunning = true;
         ProbeButton();
         m_probeButtonRunning = false;

@@ -145,8 +145,7 @@ private:
     void ShowMonitorPose();
     void Message(const QString& text);
     // Runs the work on the GUI thread later; called on the link thread.
-    template <class Work>
-    void PostFromLinkThread(Work work);
+    void PostFromLinkThread(std::function<void()> work);
 
     OstrelDialogOptions m_options;
     ProbeCalibrationSession m_session;

@@ -134,11 +134,6 @@ void WriteDiagnosticCopy(VornWorker& worker, const std::string& fileName, const 
     BestEffort(WriteFileAtomically(worker.DiagnosticsPath(fileName), text));
 }
 
-void SendToCompanion(ZSharedMemoryCommunication& link, int code, int errorCode, const void* reporter)
-{
-    if (!link.IsOpen() || link.Send(code) != 0) LogDismissedError(SetRootErrorFromMap(errorCode, reporter), reporter);
-}
-
 void AbortCompanion(ZSharedMemoryCommunication& link)
 {
     if (!link.IsOpen()) return;

@@ -76,9 +76,6 @@ struct FeedbackErrorCodes {
 [[nodiscard]] int ShowFeedbackMessage(VornGuiDocument& document, uint32_t channel, const std::string& message,
                                       const FeedbackErrorCodes& codes);
 
-// Sends the code to the companion program; when its channel is closed or the
-// send fails, errorCode is raised and logged as dismissed.
-void SendToCompanion(ZSharedMemoryCommunication& link, int code, int errorCode, const void* reporter);
 // Tells the companion program to give up and closes its channel; nothing
 // when the channel is closed.
 void AbortCompanion(ZSharedMemoryCommunication& link);
