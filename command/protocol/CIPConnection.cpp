@@ -286,7 +286,7 @@ int CIPConnection::ListenOnPort(int port)
         CloseSocket(m_socket);
         return OnError(code, {});
     }
-    m_mode = kModeListening;
+    EnterListening();
     return 0;
 }
 
@@ -312,7 +312,11 @@ void CIPConnection::SendData(const char* bytes, int length)
     EndRefusalSpellIfCaughtUp();
     const size_t count = length < 0 ? std::strlen(bytes) : static_cast<size_t>(length);
     if (m_mode == kModeListening) {
+        // Without a host the bytes would pile up for as long as none comes.
+        // (What the last host left may already pass the bound.)
+        if (m_listeningBytes > kMaxListeningBytes || count > kMaxListeningBytes - m_listeningBytes) return;
         m_sendQueue.emplace_back(bytes, count);
+        m_listeningBytes += count;
         return;
     }
     if (m_mode == kModeClient || m_mode == kModeServing) DoAsyncSendBuff(bytes, count, false);
@@ -535,7 +539,15 @@ void CIPConnection::DropHost()
     CloseSocket(m_socket);
     m_socket = std::exchange(m_parkedListener, -1);
     m_connected = false;
+    EnterListening();
+}
+
+void CIPConnection::EnterListening()
+{
     m_mode = kModeListening;
+    // What the last host left waits for the next one, and counts.
+    m_listeningBytes = 0;
+    for (const std::string& packet : m_sendQueue) m_listeningBytes += packet.size();
 }
 
 void CIPConnection::OnClose()

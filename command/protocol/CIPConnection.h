@@ -93,6 +93,9 @@ public:
         kModeServing = 4,    // a host accepted; the listening socket is parked
     };
     static constexpr size_t kMaxSendQueue = 32;
+    // While listening, the bytes sent wait in memory for a host: up to this
+    // many, past which later sends are dropped.
+    static constexpr size_t kMaxListeningBytes = 16 * 1024 * 1024;
     // Notifications held for the next Poll; an owner that never polls does
     // not make the list grow without end: later ones are dropped.
     static constexpr size_t kMaxHeldNotifications = 64;
@@ -119,7 +122,10 @@ public:
     // they wait there for a host. length -1: up to the first zero byte.
     // Only the first refusal of a connection is reported: later ones are
     // refused silently until the host has caught up (nothing waits in the
-    // queue nor in the system's buffer for it).
+    // queue nor in the system's buffer for it). While listening, bytes past
+    // kMaxListeningBytes waiting are dropped without a word: no host is there
+    // to be told, and those that waited first (what a script sends as it
+    // starts) stay for the host that comes.
     void SendData(const char* bytes, int length);
     bool HasReceivedData() const;
     // Copies at most maximum bytes of the oldest packet; the rest of a longer
@@ -170,6 +176,8 @@ private:
     void OnSend();
     void OnClose();
     void DropHost();
+    // Listens from here on, counting the bytes that wait for a host.
+    void EnterListening();
     // Drops the first queued packet when it is the rest of one the socket
     // being left got part of.
     void DropUnsentRest();
@@ -185,6 +193,7 @@ private:
     bool m_connectPending = false;
     std::deque<std::string> m_receiveQueue;
     std::deque<std::string> m_sendQueue;
+    size_t m_listeningBytes = 0;  // while listening: the bytes waiting in the send queue
     bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
     bool m_refusalTold = false;  // a refusal was reported and the host has not caught up since
     bool m_acceptFailureTold = false;  // an accept failed and none has worked since

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +176,45 @@ TEST_F(CIPConnectionTest, DataSentWhileListeningWaitsForAHost)
     ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
     ASSERT_TRUE(PollUntil([&] { return connection.GetSendQueueSize() == 0; }));
     EXPECT_EQ(host.ReceiveAtLeast(5), "early");
+}
+
+// A server with no host keeps what is sent up to a bound, the first bytes
+// first: a script that sends for hours with nobody listening does not fill
+// the memory, and the host that comes gets what waited whole.
+TEST_F(CIPConnectionTest, DataSentWhileListeningWaitsUpToABound)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    const std::string chunk(64 * 1024, 'x');
+    const size_t fits = CIPConnection::kMaxListeningBytes / chunk.size();
+    for (size_t i = 0; i < fits + 10; ++i) connection.SendData(chunk.data(), static_cast<int>(chunk.size()));
+    EXPECT_EQ(connection.GetSendQueueSize(), fits);
+    connection.SendData("late", -1);
+    EXPECT_EQ(connection.GetSendQueueSize(), fits);
+    CIPConnectionException exception;
+    EXPECT_FALSE(connection.TakeException(exception));
+
+    LoopbackSocket host;
+    ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+    // The host reads as the queue drains: more waited than the system's
+    // buffers hold.
+    std::string received;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            BestEffort(connection.Poll(&posted));
+            received += host.ReceiveAvailable();
+        },
+        [&] { return connection.GetSendQueueSize() == 0; }));
+    const size_t expected = fits * chunk.size();
+    received += host.ReceiveAtLeast(expected - std::min(expected, received.size()));
+    received += host.ReceiveAvailable();
+    EXPECT_EQ(received.size(), expected);
+    EXPECT_EQ(received.find_first_not_of('x'), std::string::npos);
+
+    // Once that host has gone, the next waits with room for as much again.
+    host = LoopbackSocket();
+    ASSERT_TRUE(PollUntil([&] { return !connection.IsConnected(); }));
+    connection.SendData(chunk.data(), static_cast<int>(chunk.size()));
+    EXPECT_EQ(connection.GetSendQueueSize(), 1u);
 }
 
 // Bytes sent while others still wait in the queue go behind them, though
