@@ -72,18 +72,7 @@ void CalibrationProcedure::RunPass()
     std::lock_guard probeLock(m_probeLock);
     m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommand);
     if (m_shared.IsResetRequested() || m_samples.GetColumns() != kSampleColumns) StartCollection();
-    // Each of Vorn's deletes removes a point, also when several came
-    // before this pass (a paused Ostrel takes those it missed at once).
-    int removals = 0;
-    while (m_shared.deletePoint.TryTake()) ++removals;
-    const bool removing = removals > 0;
-    if (removing) {
-        // The count can stand between points (a pass may take the first
-        // samples of the next one); it never goes below 0.
-        m_sampleCount = std::max(0, m_sampleCount - removals * kSamplesPerPoint);
-        m_record.points = std::max(0, m_record.points - removals);
-    }
-    TakeSamples(removing);
+    TakeEntries();
 
     const int command = m_record.command;
     if (command == CalibrationCommand::Origin) {
@@ -111,20 +100,38 @@ void CalibrationProcedure::StartCollection()
     m_savedModel = m_probe.GetMarkerLocation();
 }
 
-void CalibrationProcedure::TakeSamples(bool removing)
+void CalibrationProcedure::TakeEntries()
 {
-    bool first = true;
-    for (CFrame frame; m_shared.PopFrame(frame);) {
-        // The rest of the queue belongs to the point being removed.
-        if (removing) continue;
-        CopySample(frame);
-        m_sampleCount = std::min(m_sampleCount + 1, kMaxPoints);
-        if (!CalibrationCommand::Collects(m_record.command)) continue;
-        if (first) {
-            m_record.points = std::min(m_record.points + 1, kMaxPoints);
-            first = false;
+    // In the order the link thread queued them: a paused Ostrel takes the
+    // samples and deletes it missed at once, and each delete removes the
+    // point that came last before it, whatever follows it in the queue.
+    for (CalibrationEntry entry; m_shared.PopEntry(entry);) {
+        switch (entry.kind) {
+        case CalibrationEntry::Kind::Sample: TakeSample(entry.frame); break;
+        case CalibrationEntry::Kind::RemovePoint:
+            // Never below nothing.
+            m_sampleCount = std::max(0, m_sampleCount - kSamplesPerPoint);
+            m_record.points = std::max(0, m_record.points - 1);
+            break;
+        case CalibrationEntry::Kind::DropSamples:
+            // The first samples of the point deleted while under way, which
+            // an earlier pass took: the count goes back to the point before.
+            m_sampleCount = std::max(0, m_sampleCount - entry.samples);
+            m_pointSamples = std::max(0, m_pointSamples - entry.samples);
+            break;
         }
     }
+}
+
+void CalibrationProcedure::TakeSample(const CFrame& frame)
+{
+    CopySample(frame);
+    m_sampleCount = std::min(m_sampleCount + 1, kMaxPoints);
+    // A point counts with its tenth sample: a pass may take the first
+    // samples of the next point, or several points at once.
+    if (++m_pointSamples < kSamplesPerPoint) return;
+    m_pointSamples = 0;
+    if (CalibrationCommand::Collects(m_record.command)) m_record.points = std::min(m_record.points + 1, kMaxPoints);
 }
 
 void CalibrationProcedure::CopySample(const CFrame& frame)

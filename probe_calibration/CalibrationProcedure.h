@@ -58,16 +58,17 @@ public:
     bool IsRunning() const { return m_thread.joinable(); }
 
     // One pass as the thread runs it after each "Calibrate": takes the
-    // command, starts a new collection when asked, removes the last point
-    // when asked, takes the queued samples, computes and publishes the
-    // results into the dialog record.
+    // command, starts a new collection when asked, takes the queued samples
+    // and deletes in their order, computes and publishes the results into
+    // the dialog record.
     void RunPass();
     int GetSampleCount() const { return m_sampleCount; }
 
 private:
     void Run();
     void StartCollection();
-    void TakeSamples(bool removing);
+    void TakeEntries();
+    void TakeSample(const CFrame& frame);
     void CopySample(const CFrame& frame);
     void CalibrateOrigin();
     void CalibrateDirection(int axis);
@@ -85,6 +86,9 @@ private:
     FltMatrix m_samples;             // 3N x 1000, one sample per column
     int m_markers = 0;               // N: the marker count when the collection began
     int m_sampleCount = 0;           // columns in use, 0 to 999
+    // Samples taken of the point under way, 0 to 9: in step with the link
+    // thread's count of the same samples, a new collection included.
+    int m_pointSamples = 0;
     VectorArray m_savedModel;        // the probe's LED model when the collection began
     FltMatrix m_firstDirectionData;  // the samples of the first direction calibration
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 #include "math/IntMatrix.h"
 #include "math/VectorArray.h"
+#include "probe_calibration/OstrelLinkIntake.h"
 #include "probe_calibration/T6DProbe.h"
+#include "reference/ZSharedMemoryCommunication.h"
 
 namespace {
 
@@ -37,9 +40,9 @@ IntArray MarkerList()
     return list;
 }
 
-// A sample as the camera sees the probe turned by rotation (row-major 3 x 3)
+// The LEDs as the camera sees the probe turned by rotation (row-major 3 x 3)
 // and moved by offset.
-CFrame Sample(const double rotation[3][3], const double offset[3])
+VectorArray SampledLeds(const double rotation[3][3], const double offset[3])
 {
     VectorArray points(4, 1.0);
     for (int i = 0; i < 4; ++i)
@@ -48,18 +51,32 @@ CFrame Sample(const double rotation[3][3], const double offset[3])
             for (int k = 0; k < 3; ++k) value += rotation[row][k] * kLeds[i][k];
             points(row, i) = value;
         }
+    return points;
+}
+
+CFrame Sample(const double rotation[3][3], const double offset[3])
+{
     CFrame frame;
-    frame.SetFromPoints(points);
+    frame.SetFromPoints(SampledLeds(rotation, offset));
     return frame;
 }
 
-// Turned by degrees about the camera's x (axis 0) or y (axis 1).
-CFrame SwungAbout(int axis, double degrees)
+// The LEDs turned by degrees about the camera's x (axis 0) or y (axis 1),
+// the tip resting slipped mm along x from the pivot.
+VectorArray SwungLeds(int axis, double degrees, double slipped = 0.0)
 {
     const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
     const double aboutX[3][3] = {{1, 0, 0}, {0, c, -s}, {0, s, c}};
     const double aboutY[3][3] = {{c, 0, s}, {0, 1, 0}, {-s, 0, c}};
-    return Sample(axis == 0 ? aboutX : aboutY, kPivot);
+    const double offset[3] = {kPivot[0] + slipped, kPivot[1], kPivot[2]};
+    return SampledLeds(axis == 0 ? aboutX : aboutY, offset);
+}
+
+CFrame SwungAbout(int axis, double degrees)
+{
+    CFrame frame;
+    frame.SetFromPoints(SwungLeds(axis, degrees));
+    return frame;
 }
 
 // Not turned, moved by distance along the camera's (and the probe's) axis.
@@ -129,22 +146,19 @@ TEST_F(CalibrationProcedureTest, OriginFromSwungProbeFindsTipAndRatesSwing)
     EXPECT_EQ(axes.firstAxis, -1);
 }
 
-TEST_F(CalibrationProcedureTest, RemovingLastPointDropsItsSamplesAndThoseQueued)
+TEST_F(CalibrationProcedureTest, RemovingLastPointDropsItsSamples)
 {
     Begin(CalibrationCommand::Origin);
     Point(SwungAbout(0, 30));
     Point(SwungAbout(0, -30));
     Point(SwungAbout(1, 30));
-    for (int i = 0; i < 4; ++i) shared.PushFrame(SwungAbout(1, -30));
-    shared.deletePoint.Set();
+    shared.PushRemovePoint();
     procedure.RunPass();
     EXPECT_EQ(dialog.points, 2);
     EXPECT_EQ(procedure.GetSampleCount(), 20);
-    CFrame left;
-    EXPECT_FALSE(shared.PopFrame(left));
     // Removing more points than there are never goes below nothing.
     for (int i = 0; i < 4; ++i) {
-        shared.deletePoint.Set();
+        shared.PushRemovePoint();
         procedure.RunPass();
     }
     EXPECT_EQ(dialog.points, 0);
@@ -159,8 +173,8 @@ TEST_F(CalibrationProcedureTest, EachDeleteBeforeAPassRemovesAPoint)
     Point(SwungAbout(0, 30));
     Point(SwungAbout(0, -30));
     Point(SwungAbout(1, 30));
-    shared.deletePoint.Set();
-    shared.deletePoint.Set();
+    shared.PushRemovePoint();
+    shared.PushRemovePoint();
     procedure.RunPass();
     EXPECT_EQ(dialog.points, 1);
     EXPECT_EQ(procedure.GetSampleCount(), 10);
@@ -181,13 +195,93 @@ TEST_F(CalibrationProcedureTest, TheThreadServesThePassesAConfirmWaitsFor)
     }
     ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
     EXPECT_EQ(procedure.GetSampleCount(), 30);
-    shared.deletePoint.Set();
+    shared.PushRemovePoint();
     shared.RequestPass();
     ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
     EXPECT_EQ(procedure.GetSampleCount(), 20);
     procedure.Stop();
     shared.RequestPass();
     EXPECT_FALSE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
+}
+
+class ProcedureLinkSink : public OstrelLinkSink {
+public:
+    void OnConfirm() override {}
+    void OnAbort() override {}
+    void OnLinkFailed() override {}
+};
+
+// Vorn's samples and deletes reach the calibration thread through the link
+// thread's handling, as in the program; the test runs the passes where the
+// calibration thread ran behind the link thread.
+class CalibrationProcedureLinkTest : public CalibrationProcedureTest {
+protected:
+    CalibrationProcedureLinkTest() : intake(shared, dialog, sink, "unopened") {}
+
+    // Vorn's step: "A" to "D" the ten samples of a point (a number after the
+    // letter: only that many), "delete", or "pass" (the calibration
+    // thread's). "S" is a point taken with the tip slipped off the pivot,
+    // which the user deletes.
+    void Play(const std::string& step)
+    {
+        if (step == "pass") {
+            procedure.RunPass();
+            return;
+        }
+        if (step == "delete") {
+            intake.Take(SharedMemoryCode::Delete, VectorArray(), 0);
+            return;
+        }
+        const std::string points = "ABCDS";
+        const size_t point = points.find(step.at(0));
+        ASSERT_NE(point, std::string::npos) << step;
+        const int axes[5] = {0, 0, 1, 1, 0};
+        const double degrees[5] = {30, -30, 30, -30, 20};
+        const VectorArray leds = SwungLeds(axes[point], degrees[point], step[0] == 'S' ? 40.0 : 0.0);
+        const int samples = step.size() > 1 ? std::stoi(step.substr(1)) : CalibrationProcedure::kSamplesPerPoint;
+        for (int i = 0; i < samples; ++i) intake.Take(SharedMemoryCode::NewData, leds, 1);
+    }
+
+    ProcedureLinkSink sink;
+    OstrelLinkIntake intake;
+};
+
+// Each delete removes the one point the user deleted, the last complete one
+// before it or the one under way, however far the calibration thread ran
+// behind; every point the user kept counts with all its samples (the slipped
+// point spreads the tip positions while any of its samples takes part).
+TEST_F(CalibrationProcedureLinkTest, EachDeleteRemovesThePointBeforeItInItsPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        int points;
+        int samples;
+        uint64_t passes;   // asked for by the link thread
+    };
+    const Case cases[] = {
+        {"FourthPointAndItsDeleteBeforeAPass",
+         {"A", "pass", "B", "pass", "C", "pass", "S", "delete", "pass"}, 3, 30, 5},
+        {"ThreePointsAFourthAndItsDeleteInOneBurst", {"A", "B", "C", "S", "delete", "pass"}, 3, 30, 5},
+        {"PointKeptBehindADelete", {"A", "pass", "B", "pass", "S", "delete", "C", "pass"}, 3, 30, 5},
+        {"CompletePointKeptWhenPointUnderWayIsDeleted",
+         {"A", "pass", "B", "pass", "C", "S4", "delete", "pass"}, 3, 30, 3},
+        {"PointUnderWayDeletedAfterAPassTookPart",
+         {"A", "pass", "B", "pass", "C", "S3", "pass", "delete", "pass", "D", "pass"}, 4, 40, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Begin(CalibrationCommand::Origin);
+        const uint64_t passesBefore = shared.PassesRequested();
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            Play(step);
+        }
+        EXPECT_EQ(dialog.points, c.points);
+        EXPECT_EQ(procedure.GetSampleCount(), c.samples);
+        EXPECT_NEAR(dialog.residual, 0.0, 1e-6);
+        EXPECT_EQ(shared.PassesRequested() - passesBefore, c.passes);
+    }
 }
 
 TEST_F(CalibrationProcedureTest, KeepsFirstSamplesBeyondCapacityAndShortSamplesInBounds)
@@ -201,7 +295,7 @@ TEST_F(CalibrationProcedureTest, KeepsFirstSamplesBeyondCapacityAndShortSamplesI
     shared.PushFrame(shortSample);
     procedure.RunPass();
     EXPECT_EQ(procedure.GetSampleCount(), CalibrationProcedure::kMaxPoints);
-    EXPECT_EQ(dialog.points, 1);
+    EXPECT_EQ(dialog.points, 100);   // each tenth sample taken completes a point
 }
 
 TEST_F(CalibrationProcedureTest, DirectionsCombineUntilNewTip)

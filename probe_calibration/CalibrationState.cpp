@@ -1,6 +1,7 @@
 #include "probe_calibration/CalibrationState.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "math/InvalidPoint.h"
@@ -108,39 +109,48 @@ bool CalibrationShared::WaitForPasses(uint64_t upTo, std::chrono::milliseconds t
            m_passesServed >= upTo;
 }
 
-void RequestCount::Set()
+void CalibrationShared::PushFrame(const CFrame& frame)
 {
-    std::lock_guard lock(m_mutex);
-    ++m_count;
+    CalibrationEntry entry;
+    entry.frame = frame;
+    std::lock_guard lock(m_queueLock);
+    m_queue.push_back(std::move(entry));
 }
 
-bool RequestCount::TryTake()
+void CalibrationShared::PushRemovePoint()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_count == 0) return false;
-    --m_count;
+    CalibrationEntry entry;
+    entry.kind = CalibrationEntry::Kind::RemovePoint;
+    std::lock_guard lock(m_queueLock);
+    m_queue.push_back(std::move(entry));
+}
+
+bool CalibrationShared::DropPointUnderWay(int32_t samples)
+{
+    if (samples <= 0) return false;
+    std::lock_guard lock(m_queueLock);
+    // The calibration thread takes from the head: when it took some of the
+    // point's samples, it took everything queued before them, and only the
+    // rest of the point is left in the queue. Otherwise the whole point lies
+    // at the tail, behind what came before it.
+    const size_t queued = std::min(static_cast<size_t>(samples), m_queue.size());
+    m_queue.erase(m_queue.end() - static_cast<std::ptrdiff_t>(queued), m_queue.end());
+    const int32_t taken = samples - static_cast<int32_t>(queued);
+    if (taken == 0) return false;
+    CalibrationEntry entry;
+    entry.kind = CalibrationEntry::Kind::DropSamples;
+    entry.samples = taken;
+    m_queue.push_back(std::move(entry));
     return true;
 }
 
-void CalibrationShared::PushFrame(const CFrame& frame)
-{
-    std::lock_guard lock(m_queueLock);
-    m_queue.push_back(frame);
-}
-
-bool CalibrationShared::PopFrame(CFrame& frame)
+bool CalibrationShared::PopEntry(CalibrationEntry& entry)
 {
     std::lock_guard lock(m_queueLock);
     if (m_queue.empty()) return false;
-    frame = std::move(m_queue.front());
+    entry = std::move(m_queue.front());
     m_queue.pop_front();
     return true;
-}
-
-void CalibrationShared::ClearFrames()
-{
-    std::lock_guard lock(m_queueLock);
-    m_queue.clear();
 }
 
 void CalibrationShared::RequestReset(CCalibrationExchange& record, bool acknowledge)

@@ -6,15 +6,16 @@
 //     each),
 //   - CCalibrationExchange, records copied into and out of the user
 //     interface's shared one by mode under that record's lock,
-//   - CalibrationShared: the queue of samples that belong to measured points,
-//     the reset flag beside it, the wake-ups "Calibrate" and "DeletePoint",
-//     the marker count of the latest sample and the changed flag.
+//   - CalibrationShared: the queue of the samples that belong to measured
+//     points and of Vorn's deletes between them, the reset flag beside it,
+//     the wake-up "Calibrate", the marker count of the latest sample and the
+//     changed flag.
 //
 //   CalibrationShared shared;                 // lives as long as the threads
 //   shared.PushFrame(frame);                  // link thread, a triggered sample
-//   if (++pointSamples == 10) shared.calibrate.Set();
-//   CFrame next;
-//   while (shared.PopFrame(next)) ...;        // calibration thread
+//   if (++pointSamples == 10) shared.RequestPass();
+//   CalibrationEntry next;
+//   while (shared.PopEntry(next)) ...;        // calibration thread
 //
 // Every member may be used from any thread. A record's exchange lock is taken
 // inside the queue lock (RequestReset), never the other way round.
@@ -106,18 +107,19 @@ private:
     bool m_set = false;
 };
 
-// Requests that each must be served, however many come before the one who
-// serves them looks: every Set adds one, a TryTake takes one. Nobody waits
-// on it (a wake-up goes with it by another event).
-class RequestCount {
-public:
-    void Set();
-    // Takes one request if any is left, without waiting.
-    bool TryTake();
-
-private:
-    std::mutex m_mutex;
-    int32_t m_count = 0;
+// One entry of the sample queue: a sample of a point, or a delete Vorn sent
+// between samples. The calibration thread applies the entries in the order
+// the link thread queued them, so that a delete removes the point the user
+// deleted however many samples and deletes came before or after it.
+struct CalibrationEntry {
+    enum class Kind {
+        Sample,        // frame is a sample of a point
+        RemovePoint,   // remove the last complete point (none was under way)
+        DropSamples,   // drop the latest samples taken: a point under way was deleted
+    };
+    Kind kind = Kind::Sample;
+    CFrame frame;          // Sample
+    int32_t samples = 0;   // DropSamples: how many, 1 to 9
 };
 
 class CalibrationShared {
@@ -126,12 +128,17 @@ public:
     CalibrationShared(const CalibrationShared&) = delete;
     CalibrationShared& operator=(const CalibrationShared&) = delete;
 
-    // Appends a copy at the tail.
+    // Appends a copy of a point's sample at the tail.
     void PushFrame(const CFrame& frame);
-    // Moves the head into frame; false when the queue is empty.
-    bool PopFrame(CFrame& frame);
-    // Empties the queue (a point under way was deleted).
-    void ClearFrames();
+    // Appends a delete of the last complete point (no point was under way).
+    void PushRemovePoint();
+    // Deletes the point under way, whose samples are the latest samples
+    // pushed (1 to 9): those still queued leave the queue, a drop of those
+    // the calibration thread took already is appended. The samples queued
+    // before them stay. True when a drop was appended: a pass must serve it.
+    bool DropPointUnderWay(int32_t samples);
+    // Moves the head into entry; false when the queue is empty.
+    bool PopEntry(CalibrationEntry& entry);
     // The reset flag becomes !acknowledge, and the record's results and points
     // become 0 (its frame and command stay). The user interface asks for a new
     // collection with false; the calibration thread answers with true.
@@ -153,7 +160,6 @@ public:
     [[nodiscard]] bool WaitForPasses(uint64_t upTo, std::chrono::milliseconds timeout);
 
     AutoResetEvent calibrate;     // a point is complete, or one must be removed
-    RequestCount deletePoint;     // set with calibrate: remove the last complete point, once a set
     std::atomic<int32_t> markerCount{0};   // markers of the latest sample
     std::atomic<int32_t> changed{0};       // the probe changed since it was last saved or imported
 
@@ -164,6 +170,6 @@ private:
     uint64_t m_passesServed = 0;
     bool m_serving = false;
     std::mutex m_queueLock;   // guards m_queue and m_resetRequested
-    std::deque<CFrame> m_queue;
+    std::deque<CalibrationEntry> m_queue;
     bool m_resetRequested = false;
 };

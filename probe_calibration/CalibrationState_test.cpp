@@ -104,12 +104,50 @@ TEST(CalibrationShared, QueueIsFirstInFirstOut)
         frame.SetFromPoints(points);
         shared.PushFrame(frame);
     }
-    CFrame frame;
+    CalibrationEntry entry;
     for (int i = 1; i <= 3; ++i) {
-        ASSERT_TRUE(shared.PopFrame(frame));
-        EXPECT_EQ(frame.GetCount(), i);
+        ASSERT_TRUE(shared.PopEntry(entry));
+        EXPECT_EQ(entry.frame.GetCount(), i);
     }
-    EXPECT_FALSE(shared.PopFrame(frame));
+    EXPECT_FALSE(shared.PopEntry(entry));
+}
+
+// A delete of the point under way takes its samples out of the queue where
+// they still wait there, and leaves a drop for those the calibration thread
+// took; whatever was queued before the point stays.
+TEST(CalibrationShared, DropOfPointUnderWayTakesOnlyThatPoint)
+{
+    struct Case {
+        const char* name;
+        int queuedBefore;   // samples of complete points still queued
+        int underWay;       // samples of the point under way pushed
+        int taken;          // of all those, taken by the calibration thread
+        int leftSamples;    // samples left in the queue
+        int dropped;        // the drop queued behind them; 0 none
+    };
+    for (const Case c : {Case{"AllQueued", 10, 4, 0, 10, 0}, Case{"AloneInTheQueue", 0, 4, 0, 0, 0},
+                         Case{"PartTaken", 10, 4, 12, 0, 2}, Case{"AllTaken", 10, 9, 19, 0, 9}}) {
+        SCOPED_TRACE(c.name);
+        CalibrationShared shared;
+        CFrame frame;
+        for (int i = 0; i < c.queuedBefore + c.underWay; ++i) shared.PushFrame(frame);
+        CalibrationEntry entry;
+        for (int i = 0; i < c.taken; ++i) ASSERT_TRUE(shared.PopEntry(entry));
+        EXPECT_EQ(shared.DropPointUnderWay(c.underWay), c.dropped > 0);
+        int samples = 0;
+        int dropped = 0;
+        while (shared.PopEntry(entry)) {
+            if (entry.kind == CalibrationEntry::Kind::Sample) {
+                EXPECT_EQ(dropped, 0) << "a sample behind the drop";
+                ++samples;
+            } else {
+                ASSERT_EQ(entry.kind, CalibrationEntry::Kind::DropSamples);
+                dropped += entry.samples;
+            }
+        }
+        EXPECT_EQ(samples, c.leftSamples);
+        EXPECT_EQ(dropped, c.dropped);
+    }
 }
 
 TEST(AutoResetEvent, SeveralSetsAreTakenOnce)

@@ -72,16 +72,21 @@ void OstrelLinkIntake::Run()
         // soon. A block that failed its check (1) is ignored and publishes
         // nothing.
         if (link.Receive(code) != 0) continue;
-        // The command in force when the code came, taken after the wait:
-        // taken before, the first samples after the user started a command
-        // would be dropped and the point come out short.
-        m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommandForLink);
-        Handle(code, link.GetPoints(), link.GetGroupFlag());
-        m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kPublishFrame);
+        Take(code, link.GetPoints(), link.GetGroupFlag());
     }
     // Vorn may already be gone; it is told if it still listens.
     BestEffort(link.Send(SharedMemoryCode::Complete));
     link.Close();
+}
+
+void OstrelLinkIntake::Take(int code, const VectorArray& points, int trigger)
+{
+    // The command in force when the code came, taken after the wait: taken
+    // before, the first samples after the user started a command would be
+    // dropped and the point come out short.
+    m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommandForLink);
+    Handle(code, points, trigger);
+    m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kPublishFrame);
 }
 
 void OstrelLinkIntake::Handle(int code, const VectorArray& points, int trigger)
@@ -91,10 +96,11 @@ void OstrelLinkIntake::Handle(int code, const VectorArray& points, int trigger)
     case SharedMemoryCode::Delete:
         if (m_pointSamples > 0) {
             // A point under way: forget its samples, keep the complete ones.
-            m_shared.ClearFrames();
+            // Those a pass took already are dropped by a pass of their own.
+            if (m_shared.DropPointUnderWay(m_pointSamples)) m_shared.RequestPass();
             m_pointSamples = 0;
         } else {
-            m_shared.deletePoint.Set();
+            m_shared.PushRemovePoint();
             m_shared.RequestPass();
         }
         break;

@@ -64,6 +64,11 @@ public:
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
 
+    // One code from Vorn with what came with it, as the thread takes each:
+    // under the command in force, publishing the live sample after it.
+    // From the thread, or from a test while the thread does not run.
+    void Take(int code, const VectorArray& points, int trigger);
+
 private:
     enum class Opened { Pending, Yes, No };
     void Run();

@@ -98,12 +98,14 @@ protected:
     // the other: once a life tick is acknowledged, everything before it has
     // been handled.
     void Settle() { ASSERT_EQ(peer.Send(SharedMemoryCode::LifeTick), 0); }
-    int QueuedFrames()
+    // The queue's entries by kind: samples, removals of the last point, drops.
+    std::vector<int> QueuedEntries()
     {
-        int count = 0;
-        for (CFrame frame; shared.PopFrame(frame);) ++count;
+        std::vector<int> count(3, 0);
+        for (CalibrationEntry entry; shared.PopEntry(entry);) ++count.at(static_cast<size_t>(entry.kind));
         return count;
     }
+    int QueuedFrames() { return QueuedEntries()[0]; }
 
     std::string channel;
     CalibrationShared shared;
@@ -122,7 +124,7 @@ struct IntakeCase {
     bool deleteAfter;     // then Vorn's delete
     int queued;           // frames left in the queue
     bool calibrate;       // "Calibrate" signalled
-    bool deletePoint;     // "DeletePoint" signalled
+    bool removePoint;     // a removal of the last complete point queued behind them
 };
 class OstrelLinkIntakeCases : public OstrelLinkIntakeTest, public testing::WithParamInterface<IntakeCase> {};
 
@@ -135,11 +137,11 @@ TEST_P(OstrelLinkIntakeCases, QueuesPointsAndDeletes)
         ASSERT_EQ(peer.Send(SharedMemoryCode::Delete), 0);
     }
     Settle();
-    EXPECT_EQ(QueuedFrames(), c.queued);
+    // Nothing was taken yet: the point under way leaves no drop behind.
+    EXPECT_EQ(QueuedEntries(), (std::vector<int>{c.queued, c.removePoint ? 1 : 0, 0}));
     // A wake-up of the calibration thread is a pass a later confirm waits for.
     EXPECT_EQ(shared.PassesRequested() > 0, c.calibrate);
     EXPECT_EQ(shared.calibrate.TryTake(), c.calibrate);
-    EXPECT_EQ(shared.deletePoint.TryTake(), c.deletePoint);
     EXPECT_EQ(shared.markerCount.load(), c.triggered > 0 ? 3 : 0);
 }
 
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(IntakeCase{"NineteenMakeOnePointAndWait", CalibrationCommand::Origin, 19, false, 19, true, false},
                     IntakeCase{"TenForADirection", CalibrationCommand::ZDirection, 10, false, 10, true, false},
                     IntakeCase{"DroppedWithoutCommand", CalibrationCommand::None, 12, false, 0, false, false},
-                    IntakeCase{"DeleteDropsPointUnderWay", CalibrationCommand::Origin, 14, true, 0, true, false},
+                    IntakeCase{"DeleteDropsPointUnderWayOnly", CalibrationCommand::Origin, 14, true, 10, true, false},
                     IntakeCase{"DeleteRemovesLastCompletePoint", CalibrationCommand::Origin, 10, true, 10, true, true},
                     IntakeCase{"DeleteWithNothingCollected", CalibrationCommand::XDirection, 0, true, 0, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -276,7 +278,7 @@ TEST_P(OstrelLinkIntakePeerProcess, TakesWhatVornSendsFromAnotherProcess)
     ASSERT_TRUE(PeerLogged(c.handled)) << testing::PrintToString(PeerLines());
 
     std::vector<double> queuedX;
-    for (CFrame frame; shared.PopFrame(frame);) queuedX.push_back(frame.GetMarkers().at(0));
+    for (CalibrationEntry entry; shared.PopEntry(entry);) queuedX.push_back(entry.frame.GetMarkers().at(0));
     EXPECT_EQ(queuedX, c.queuedX);
     EXPECT_EQ(shared.calibrate.TryTake(), !c.queuedX.empty());
     EXPECT_EQ(sink.WaitFor(c.events.size()), c.events);
