@@ -252,11 +252,27 @@ std::map<std::string, ProcessorSamples>& ProcessorTimes()
     return times;
 }
 
-// The share of each side's chunks below its estimate: what a thread's
+// The held means of processor time pairs' ratios, by name: the members and
+// the factor.
+std::map<std::string, std::pair<std::vector<std::string>, double>>& ProcessorMeans()
+{
+    static std::map<std::string, std::pair<std::vector<std::string>, double>> means;
+    return means;
+}
+
+// Each side's estimate over its chunks: their median, which what a thread's
 // processor clock counts beyond its own work (a host that takes the
 // processor away from the machine, an interrupt, a cache another program
-// emptied) only adds, and falls on some chunks, not on all.
-constexpr double kProcessorShare = 0.25;
+// emptied) moves only where it falls on half of them.
+constexpr double kProcessorShare = 0.5;
+
+// A pair's ratio of its sides' estimates; 0 when a side was not read.
+double ProcessorRatio(const ProcessorSamples& samples)
+{
+    const double ours = Percentile(samples.oursUs, kProcessorShare);
+    const double relay = Percentile(samples.relayUs, kProcessorShare);
+    return ours > 0 && relay > 0 ? ours / relay : 0;
+}
 
 // The processor time pairs, after the run: the ratio of each side's
 // estimate over every chunk of every repetition, held, with both sides'
@@ -281,6 +297,23 @@ void PrintProcessorTimes()
         }
         std::printf("spread %s/cpu_per_cycle ours %s relay %s\n", name.c_str(), Spread(samples.oursUs).c_str(),
                     Spread(samples.relayUs).c_str());
+    }
+    for (const auto& [name, mean] : ProcessorMeans()) {
+        double logSum = 0;
+        bool read = !mean.first.empty();
+        for (const std::string& member : mean.first) {
+            const auto samples = ProcessorTimes().find(member);
+            const double ratio = samples == ProcessorTimes().end() ? 0 : ProcessorRatio(samples->second);
+            read = read && ratio > 0;
+            if (ratio > 0) logSum += std::log(ratio);
+        }
+        if (!read) {
+            // A held line that could not be taken says so, and does not read as met.
+            std::printf("ratio %s/cpu_per_cycle unread target <= %.3f\n", name.c_str(), mean.second);
+            continue;
+        }
+        PrintRatio(name + "/cpu_per_cycle", std::exp(logSum / static_cast<double>(mean.first.size())), "<=",
+                   mean.second);
     }
 }
 
@@ -513,6 +546,11 @@ void ReportFigure(const std::string& name, double value, const std::string& besi
     const std::string text = FigureLine(name, value, beside, number);
     if (std::find(Figures().begin(), Figures().end(), text) == Figures().end())
         Figures().push_back(text);
+}
+
+void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor)
+{
+    ProcessorMeans()[name] = {members, factor};
 }
 
 void AddProcessorRepetition(const std::string& name, const std::vector<double>& oursUsPerCycle,

@@ -51,20 +51,28 @@ void ReportFigure(const std::string& name, double value, const std::string& besi
 // Adds one repetition's processor time per cycle (µs, from the threads' own
 // clocks), a value for each chunk of cycles, of a path and of its relay
 // forwarding the same cycles' bytes at the same pace, a call a repetition.
-// After the run, each side's 25th percentile over every chunk of every
-// repetition gives
+// After the run, each side's median over every chunk of every repetition
+// gives
 //   figure <name>/ours_cpu_us_per_cycle <value> (relay <value>)
 //   ratio <name>/cpu_per_cycle <ours/relay> target <= <factor>
 // and a spread line. A thread's processor clock counts none of the time it
 // waits for its processor, so a machine's load, which lengthens every
 // wall-clock latency, leaves it nearly alone, while a path that does more
 // work per cycle moves it by as much; what the clock counts beyond the
-// thread's own work falls on some chunks, above the percentile. With a
-// reason, the ratio is a figure that no target judges:
+// thread's own work falls on some chunks, not on all. With a reason, the
+// ratio is a figure that no target judges:
 //   figure <name>/cpu_per_cycle <value> (not held: <reason>)
 void AddProcessorRepetition(const std::string& name, const std::vector<double>& oursUsPerCycle,
                             const std::vector<double>& relayUsPerCycle, double factor,
                             const std::string& notHeld = {});
+// Holds the geometric mean of the named pairs' ratios (as AddProcessorRepetition
+// takes them), after them:
+//   ratio <name>/cpu_per_cycle <mean> target <= <factor>
+// or, where a member was not read, "unread" for the value. What moves one
+// pair's ratio in one run (the placement of its threads, a phase of the
+// machine) falls on its members one at a time, while a slower path moves
+// them all.
+void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor);
 
 // Adds the latency samples (µs) of one repetition of a path and of its relay
 // under the path's name, a call a repetition, with enough samples of each

@@ -8,8 +8,9 @@
 // cycle at the same pace in the same run. The 50th and 99th percentiles in
 // microseconds, and the processor time per cycle of the worker's thread
 // beside that of the relay's forwarding thread. What is held, at 1000 cycles
-// a second, is that processor time (the ratio of each side's 25th percentile
-// over chunks of 100 cycles, see ProcessorFactor) and the allocations per
+// a second, is that processor time (the ratio of each side's median over
+// chunks of 100 cycles, its geometric mean over 1, 9 and 40 values, see
+// kRunningProcessorFactor) and the allocations per
 // cycle: a thread's own processor clock leaves out the time it waits for a
 // processor, so the machine's load barely moves it, while a pass that does
 // more work moves it by as much. The wall-clock latencies are figures, not
@@ -117,30 +118,30 @@ using vornbench::SteadyTime;
 // The worker thread pauses at most this long between its passes.
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
 constexpr auto kDeadline = std::chrono::seconds(20);
-// The held lines' factor: the processor time of the worker's thread per
-// cycle against that of the relay's forwarding for the same cycles, at 1000
-// cycles a second, by the pair (the first cycles from START or the running
-// measurement's) and the values of a cycle. On two processors, each shared
-// with a busy loop while builds and tests kept the machine's other
-// processors busy (load average 11-26), unchanged code read, over 11 runs,
-// 3.25-3.98 for the probe alone running, 3.15-4.31 for 9 LEDs and 3.27-5.42
-// for 40, and from START 2.70-3.85, 3.17-4.57 and 3.23-5.08; each pass twice
-// as long (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 4 runs, 5.89-6.29,
-// 6.70-7.48 and 7.14-8.70, and 4.88-7.19, 4.98-6.61 and 7.71-10.09. Each
-// factor lies between, some 11-25 % from either end. The first cycles of 9
-// LEDs do not separate with room: their ratio is a figure (0 here).
-double ProcessorFactor(bool fromStart, int values)
+// The held lines' factors: the geometric mean over 1, 9 and 40 values a
+// cycle of the worker thread's processor time per cycle against that of the
+// relay's forwarding for the same cycles, at 1000 cycles a second, for the
+// running measurement and for its first cycles from START. On two
+// processors, each shared with a busy loop while builds and tests kept the
+// machine's other processors busy (load average 9-26), unchanged code read
+// up to 4.839 running and 4.567 from START over 21 runs; each pass twice as
+// long (VORN_BENCH_WORKER_PASS_FACTOR=2) read from 6.292 and 6.166 over 6.
+// Each factor lies near the geometric mean of the two. A single line's
+// ratio is a figure: unchanged code read up to 4.37-6.14 by line, a pass
+// twice as long from 5.21-6.76, too close for the run-to-run moves of either
+// side (the relay's forwarding by itself read 9-15 µs a frame from run to
+// run, ours 32-57 µs for the probe alone).
+constexpr double kRunningProcessorFactor = 5.5;
+constexpr double kStartProcessorFactor = 5.3;
+constexpr const char* kProcessorLineNotHeld =
+    "one line's ratio moves from run to run nearly as far as a pass twice as long; the mean over 1, 9 and 40 "
+    "values is held";
+// Holds the mean of the three pairs at 1000 cycles a second of the kind
+// (WorkerCycle, WorkerStart).
+void HoldWorkerProcessorMean(const std::string& kind, double factor)
 {
-    if (fromStart) {
-        if (values == 1) return 4.3;
-        return values == 40 ? 6.2 : 0;
-    }
-    if (values == 1) return 4.8;
-    return values == 9 ? 5.4 : 6.2;
+    vornbench::HoldProcessorMean(kind + "/1000", {kind + "/1/1000", kind + "/9/1000", kind + "/40/1000"}, factor);
 }
-// Why a processor time line is not held (see ProcessorFactor).
-constexpr const char* kProcessorNotHeld =
-    "the first cycles of 9 LEDs read up to 4.567 unchanged and from 4.980 with a pass twice as long";
 // Why the wall-clock latency lines are figures, not held: on a shared
 // machine the scheduler treats the worker's threads and the relay's alike in
 // no way that holds from one load to the next, so that unchanged code read
@@ -626,7 +627,8 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), 0, WorkerHolding(perSecond));
     if (perSecond >= 1000) {
-        vornbench::AddProcessorRepetition(name, workerChunksUs, relay.ForwardingChunksUs(), ProcessorFactor(false, values));
+        vornbench::AddProcessorRepetition(name, workerChunksUs, relay.ForwardingChunksUs(), 0, kProcessorLineNotHeld);
+        HoldWorkerProcessorMean("WorkerCycle", kRunningProcessorFactor);
     }
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
@@ -685,9 +687,8 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
     vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), 0, WorkerHolding(perSecond));
     if (perSecond >= 1000) {
-        const double factor = ProcessorFactor(true, values);
-        vornbench::AddProcessorRepetition(name, workerChunksUs, relay->ForwardingChunksUs(), factor,
-                                          factor > 0 ? "" : kProcessorNotHeld);
+        vornbench::AddProcessorRepetition(name, workerChunksUs, relay->ForwardingChunksUs(), 0, kProcessorLineNotHeld);
+        HoldWorkerProcessorMean("WorkerStart", kStartProcessorFactor);
     }
 }
 
