@@ -77,24 +77,26 @@ std::map<std::string, WorstRatio>& WorstRatios()
     return ratios;
 }
 
-// A "figure" or "ratio" line. The target is printed as the value is, to the
-// same three decimals: rounded alike, a value at or within its target never
-// reads beyond it (a value equal to its target prints equal).
-std::string ResultLine(const char* kind, const std::string& name, double value, const char* op, double target)
-{
-    char line[256];
-    std::snprintf(line, sizeof line, "%s %s %.3f target %s %.3f", kind, name.c_str(), value, op, target);
-    return line;
-}
-
-std::string FigureLine(const std::string& name, double value, const char* op, double target)
-{
-    return ResultLine("figure", name, value, op, target);
-}
-
+// A held line. The target is printed as the value is, to the same three
+// decimals: rounded alike, a value at or within its target never reads
+// beyond it (a value equal to its target prints equal).
 void PrintRatio(const std::string& name, double value, const char* op, double target)
 {
-    std::printf("%s\n", ResultLine("ratio", name, value, op, target).c_str());
+    std::printf("ratio %s %.3f target %s %.3f\n", name.c_str(), value, op, target);
+}
+
+// A figure that no target judges: alone, or with what it is compared with in
+// brackets, e.g. "(relay 38.648)". It never prints a target, so that it
+// cannot read as a held line.
+std::string FigureLine(const std::string& name, double value, const std::string& beside = {}, double number = 0)
+{
+    char line[320];
+    if (beside.empty()) {
+        std::snprintf(line, sizeof line, "figure %s %.3f", name.c_str(), value);
+    } else {
+        std::snprintf(line, sizeof line, "figure %s %.3f (%s %.3f)", name.c_str(), value, beside.c_str(), number);
+    }
+    return line;
 }
 
 // A ratio that no target judges, with the reason.
@@ -192,16 +194,15 @@ void PrintLatencies()
         const double targetP50 = samples.medianFactor > 0 ? samples.medianFactor * relayP50
                                                           : samples.factor * relayP50 + samples.allowanceUs;
         const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
-        std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
-        std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "<=", targetP99).c_str());
-        std::printf("%s\n", FigureLine(name + "/relay_p50_us", relayP50, "<=", relayP50).c_str());
-        std::printf("%s\n", FigureLine(name + "/relay_p99_us", relayP99, "<=", relayP99).c_str());
-        // The worst sample of each side, against the same rule applied to the relay's worst.
+        std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "relay", relayP50).c_str());
+        std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "relay", relayP99).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_p50_us", relayP50).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_p99_us", relayP99).c_str());
+        // The worst sample of each side over every repetition.
         const double oursWorst = *std::max_element(samples.ours.begin(), samples.ours.end());
         const double relayWorst = *std::max_element(samples.relay.begin(), samples.relay.end());
-        const double targetWorst = samples.factor * relayWorst + samples.allowanceUs;
-        std::printf("%s\n", FigureLine(name + "/ours_worst_us", oursWorst, "<=", targetWorst).c_str());
-        std::printf("%s\n", FigureLine(name + "/relay_worst_us", relayWorst, "<=", relayWorst).c_str());
+        std::printf("%s\n", FigureLine(name + "/ours_worst_us", oursWorst, "relay", relayWorst).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_worst_us", relayWorst).c_str());
         // VORN_BENCH_TAILS=1 shows how the tail runs out, for finding what waits.
         if (std::getenv("VORN_BENCH_TAILS") != nullptr) {
             for (const double share : {0.9, 0.95, 0.98, 0.99, 0.995, 0.999}) {
@@ -210,12 +211,12 @@ void PrintLatencies()
             }
         }
         // How many samples, over every repetition, the percentiles were taken from.
-        std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size()), ">=", 1).c_str());
-        std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size()), ">=", 1).c_str());
-        if (samples.medianFactor > 0 && relayP50 > 0) {
+        std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size())).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size())).c_str());
+        if (relayP50 > 0) {
             if (samples.holding && !samples.holding->medianNotHeld.empty()) {
                 PrintNotHeld(name + "/p50", oursP50 / relayP50, samples.holding->medianNotHeld);
-            } else {
+            } else if (samples.medianFactor > 0) {
                 PrintRatio(name + "/p50", oursP50 / relayP50, "<=", targetP50 / relayP50);
             }
         }
@@ -226,10 +227,93 @@ void PrintLatencies()
                 PrintRatio(name + "/p99", oursP99 / relayP99, "<=", targetP99 / relayP99);
             }
         }
+        if (relayWorst > 0 && samples.holding && !samples.holding->worstNotHeld.empty()) {
+            PrintNotHeld(name + "/worst", oursWorst / relayWorst, samples.holding->worstNotHeld);
+        }
         PrintRepetitions(name, samples);
     }
     for (const auto& [name, ratio] : WorstRatios()) {
         PrintRatio(name, ratio.value, "<=", ratio.target);
+    }
+}
+
+// The processor time per cycle of a path and of its relay by chunks of
+// cycles, over every repetition, by name.
+struct ProcessorSamples {
+    std::vector<double> oursUs;
+    std::vector<double> relayUs;
+    double factor = 0;
+    std::string notHeld;   // why the ratio is a figure; empty: held to factor
+};
+
+std::map<std::string, ProcessorSamples>& ProcessorTimes()
+{
+    static std::map<std::string, ProcessorSamples> times;
+    return times;
+}
+
+// The held means of processor time pairs' ratios, by name: the members and
+// the factor.
+std::map<std::string, std::pair<std::vector<std::string>, double>>& ProcessorMeans()
+{
+    static std::map<std::string, std::pair<std::vector<std::string>, double>> means;
+    return means;
+}
+
+// Each side's estimate over its chunks: their median, which what a thread's
+// processor clock counts beyond its own work (a host that takes the
+// processor away from the machine, an interrupt, a cache another program
+// emptied) moves only where it falls on half of them.
+constexpr double kProcessorShare = 0.5;
+
+// A pair's ratio of its sides' estimates; 0 when a side was not read.
+double ProcessorRatio(const ProcessorSamples& samples)
+{
+    const double ours = Percentile(samples.oursUs, kProcessorShare);
+    const double relay = Percentile(samples.relayUs, kProcessorShare);
+    return ours > 0 && relay > 0 ? ours / relay : 0;
+}
+
+// The processor time pairs, after the run: the ratio of each side's
+// estimate over every chunk of every repetition, held, with both sides'
+// figures and a spread line.
+void PrintProcessorTimes()
+{
+    for (const auto& [name, samples] : ProcessorTimes()) {
+        const double ours = Percentile(samples.oursUs, kProcessorShare);
+        const double relay = Percentile(samples.relayUs, kProcessorShare);
+        if (!(ours > 0) || !(relay > 0)) {
+            // A held line that could not be taken says so, and does not read as met.
+            if (samples.notHeld.empty()) {
+                std::printf("ratio %s/cpu_per_cycle unread target <= %.3f\n", name.c_str(), samples.factor);
+            }
+            continue;
+        }
+        std::printf("%s\n", FigureLine(name + "/ours_cpu_us_per_cycle", ours, "relay", relay).c_str());
+        if (samples.notHeld.empty()) {
+            PrintRatio(name + "/cpu_per_cycle", ours / relay, "<=", samples.factor);
+        } else {
+            PrintNotHeld(name + "/cpu_per_cycle", ours / relay, samples.notHeld);
+        }
+        std::printf("spread %s/cpu_per_cycle ours %s relay %s\n", name.c_str(), Spread(samples.oursUs).c_str(),
+                    Spread(samples.relayUs).c_str());
+    }
+    for (const auto& [name, mean] : ProcessorMeans()) {
+        double logSum = 0;
+        bool read = !mean.first.empty();
+        for (const std::string& member : mean.first) {
+            const auto samples = ProcessorTimes().find(member);
+            const double ratio = samples == ProcessorTimes().end() ? 0 : ProcessorRatio(samples->second);
+            read = read && ratio > 0;
+            if (ratio > 0) logSum += std::log(ratio);
+        }
+        if (!read) {
+            // A held line that could not be taken says so, and does not read as met.
+            std::printf("ratio %s/cpu_per_cycle unread target <= %.3f\n", name.c_str(), mean.second);
+            continue;
+        }
+        PrintRatio(name + "/cpu_per_cycle", std::exp(logSum / static_cast<double>(mean.first.size())), "<=",
+                   mean.second);
     }
 }
 
@@ -329,6 +413,7 @@ public:
         }
         for (const std::string& line : Figures()) std::printf("%s\n", line.c_str());
         PrintLatencies();
+        PrintProcessorTimes();
         std::fflush(stdout);
     }
 
@@ -454,11 +539,28 @@ RatioTargetRegistration::RatioTargetRegistration(const char* path, const char* o
     Targets()[path] = Target{op, target, onTheWall};
 }
 
-void ReportFigure(const std::string& name, double value, const char* op, double target)
+void ReportFigure(const std::string& name, double value) { ReportFigure(name, value, {}, 0); }
+
+void ReportFigure(const std::string& name, double value, const std::string& beside, double number)
 {
-    const std::string text = FigureLine(name, value, op, target);
+    const std::string text = FigureLine(name, value, beside, number);
     if (std::find(Figures().begin(), Figures().end(), text) == Figures().end())
         Figures().push_back(text);
+}
+
+void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor)
+{
+    ProcessorMeans()[name] = {members, factor};
+}
+
+void AddProcessorRepetition(const std::string& name, const std::vector<double>& oursUsPerCycle,
+                            const std::vector<double>& relayUsPerCycle, double factor, const std::string& notHeld)
+{
+    ProcessorSamples& samples = ProcessorTimes()[name];
+    samples.factor = factor;
+    samples.notHeld = notHeld;
+    samples.oursUs.insert(samples.oursUs.end(), oursUsPerCycle.begin(), oursUsPerCycle.end());
+    samples.relayUs.insert(samples.relayUs.end(), relayUsPerCycle.begin(), relayUsPerCycle.end());
 }
 
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,

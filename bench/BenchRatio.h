@@ -40,8 +40,39 @@ struct RatioTargetRegistration {
     RatioTargetRegistration(const char* path, const char* op, double target, bool onTheWall = false);
 };
 
-// Reports a figure that has no anchor pair, e.g. allocations per call.
-void ReportFigure(const std::string& name, double value, const char* op, double target);
+// Reports a figure that no target judges, alone or beside what it is
+// compared with:
+//   figure <name> <value>
+//   figure <name> <value> (<beside> <number>)
+// A figure never prints a target: what is held prints a ratio line.
+void ReportFigure(const std::string& name, double value);
+void ReportFigure(const std::string& name, double value, const std::string& beside, double number);
+
+// Adds one repetition's processor time per cycle (µs, from the threads' own
+// clocks), a value for each chunk of cycles, of a path and of its relay
+// forwarding the same cycles' bytes at the same pace, a call a repetition.
+// After the run, each side's median over every chunk of every repetition
+// gives
+//   figure <name>/ours_cpu_us_per_cycle <value> (relay <value>)
+//   ratio <name>/cpu_per_cycle <ours/relay> target <= <factor>
+// and a spread line. A thread's processor clock counts none of the time it
+// waits for its processor, so a machine's load, which lengthens every
+// wall-clock latency, leaves it nearly alone, while a path that does more
+// work per cycle moves it by as much; what the clock counts beyond the
+// thread's own work falls on some chunks, not on all. With a reason, the
+// ratio is a figure that no target judges:
+//   figure <name>/cpu_per_cycle <value> (not held: <reason>)
+void AddProcessorRepetition(const std::string& name, const std::vector<double>& oursUsPerCycle,
+                            const std::vector<double>& relayUsPerCycle, double factor,
+                            const std::string& notHeld = {});
+// Holds the geometric mean of the named pairs' ratios (as AddProcessorRepetition
+// takes them), after them:
+//   ratio <name>/cpu_per_cycle <mean> target <= <factor>
+// or, where a member was not read, "unread" for the value. What moves one
+// pair's ratio in one run (the placement of its threads, a phase of the
+// machine) falls on its members one at a time, while a slower path moves
+// them all.
+void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor);
 
 // Adds the latency samples (µs) of one repetition of a path and of its relay
 // under the path's name, a call a repetition, with enough samples of each
@@ -49,17 +80,15 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // time. After the run, each repetition's ratio of ours to the relay (of the
 // 50th and of the 99th percentiles) is taken, and the figures and ratio
 // lines give the repetition whose ratio is the median over the repetitions,
-// as a pair's rounds do: ours' 50th and 99th percentiles as figures, each
-// against factor times the relay's plus the allowance, the relay's
-// percentiles, the worst sample of each side over every repetition (ours
-// against the same rule on the relay's worst), and a ratio line of the 99th
-// percentiles with that target. A slow phase of the machine (builds on the
+// as a pair's rounds do: ours' 50th and 99th percentiles as figures beside
+// the relay's, the relay's percentiles, the worst sample of each side over
+// every repetition (ours beside the relay's), and a ratio line of the 99th
+// percentiles held to factor times the relay's plus the allowance. A slow phase of the machine (builds on the
 // same processors) that a repetition meets lengthens both of its sides
 // alike; one that meets a single side moves that repetition's ratio, up as
 // often as down.
 // With a medianFactor, a ratio line of the 50th percentiles follows, held
-// to medianFactor times the relay's, without the allowance (the figure of
-// ours' 50th percentile takes that target too): the 99th percentile of a
+// to medianFactor times the relay's, without the allowance: the 99th percentile of a
 // loaded machine is its stalls, and an allowance for the waits of the tail
 // (a pause whose end a path missed) dwarfs a median; either hides a path
 // that has become twice as slow.
@@ -70,10 +99,12 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // ratio held to medianFactor or, with a reason, as a figure that no target
 // judges:
 //   figure <name>/p50 <value> (not held: <reason>)
-// and the 99th percentiles' ratio held or, with a reason, likewise.
+// the 99th percentiles' ratio held or, with a reason, likewise, and with a
+// reason the ratio of the worst samples as such a figure.
 struct LatencyHolding {
     std::string medianNotHeld;   // empty: the pooled 50th percentiles' ratio is held
     std::string tailNotHeld;     // why the 99th percentiles' ratio is not held
+    std::string worstNotHeld;    // why the worst samples' ratio is not held; empty: no line
 };
 void AddLatencyRepetition(const std::string& name, const std::vector<double>& oursUs,
                           const std::vector<double>& relayUs, double factor, double allowanceUs = 0,

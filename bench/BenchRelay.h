@@ -37,7 +37,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/BenchRatio.h"
@@ -52,6 +54,16 @@ using SteadyTime = std::chrono::steady_clock;
 inline double Microseconds(SteadyTime::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// The processor time a running thread has used so far (its own clock, which
+// counts none of its waits), in µs; -1 when it cannot be read.
+inline double ThreadProcessorUs(std::thread& thread)
+{
+    clockid_t clock{};
+    timespec used{};
+    if (::pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0) return -1;
+    return static_cast<double>(used.tv_sec) * 1e6 + static_cast<double>(used.tv_nsec) / 1e3;
 }
 
 class LoopbackRelay {
@@ -106,6 +118,19 @@ public:
     LoopbackRelay& operator=(const LoopbackRelay&) = delete;
 
     bool IsReady() const { return m_ready; }
+
+    // The processor time the hops' threads have used so far, in µs; -1 when
+    // it cannot be read.
+    double HopsProcessorUs()
+    {
+        double used = 0;
+        for (std::thread& thread : m_threads) {
+            const double hop = ThreadProcessorUs(thread);
+            if (hop < 0) return -1;
+            used += hop;
+        }
+        return used;
+    }
 
     // The time from the first byte written to the last byte read.
     std::optional<SteadyTime::duration> Forward(const std::string& bytes)
@@ -232,6 +257,17 @@ public:
 
     bool IsReady() const { return m_relay.IsReady(); }
 
+    // The frames forwarded so far.
+    size_t Forwards() const { return m_forwards.load(); }
+    // The processor time the forwarding (the hops' threads, which take each
+    // frame off one connection and hand it to the next) has used so far, in
+    // µs; -1 when it cannot be read. Read before Stop.
+    double ForwardingProcessorUs() { return m_relay.HopsProcessorUs(); }
+    // Sending on the clock: the forwarding's processor time per frame over
+    // each kChunkFrames frames written, in µs, from the start; read after Stop.
+    const std::vector<double>& ForwardingChunksUs() const { return m_chunksUs; }
+    static constexpr size_t kChunkFrames = 100;
+
     // Waits until count forwards were made, at most until the deadline;
     // false when they were not (or one failed).
     bool WaitForForwards(size_t count, SteadyTime::duration deadline) const
@@ -273,7 +309,17 @@ private:
     void WriteOnTheClock()
     {
         SteadyTime::time_point next = SteadyTime::now();
+        double chunkFromUs = m_relay.HopsProcessorUs();
+        size_t written = 0;
         while (m_running && !m_failed) {
+            if (written > 0 && written % kChunkFrames == 0) {
+                const double processorUs = m_relay.HopsProcessorUs();
+                if (chunkFromUs >= 0 && processorUs >= 0) {
+                    m_chunksUs.push_back((processorUs - chunkFromUs) / static_cast<double>(kChunkFrames));
+                }
+                chunkFromUs = processorUs;
+            }
+            ++written;
             {
                 const std::lock_guard<std::mutex> lock(m_stampsMutex);
                 m_stamps.push_back(SteadyTime::now());
@@ -328,6 +374,7 @@ private:
     // kOnTheClock: when each frame's first byte was written, under m_stampsMutex.
     std::vector<SteadyTime::time_point> m_stamps;
     std::vector<double> m_samples;   // the timing thread's until it is joined
+    std::vector<double> m_chunksUs;  // the writer's until it is joined
     std::atomic<size_t> m_forwards{0};   // m_samples's size, for other threads
     std::atomic<bool> m_failed{false};
     std::thread m_reader;

@@ -92,7 +92,7 @@ void BM_LoggerLogAllocations(benchmark::State& state)
         for (int i = 0; i < kCalls; ++i) logger->Log(kLogTimingPoint, i, 35, 1, nullptr, nullptr);
         perCall = static_cast<double>(vornbench::AllocationCount() - before) / kCalls;
     }
-    vornbench::ReportFigure("LoggerLog_AllocationsPerCall", perCall, "<=", 0);
+    vornbench::AddWorstRatio("LoggerLog_AllocationsPerCall", perCall, 0);
 }
 
 // ---- Raising an error with its text ----

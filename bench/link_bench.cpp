@@ -355,10 +355,10 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
     reported = true;
     const double rawP50 = Percentile(rawUs, 0.50);
     const double rawP99 = Percentile(rawUs, 0.99);
-    vornbench::ReportFigure("LinkRequest/ours_p50_us", Percentile(oursUs, 0.50), "<=", 1.5 * rawP50);
-    vornbench::ReportFigure("LinkRequest/ours_p99_us", Percentile(oursUs, 0.99), "<=", 2 * rawP99);
-    vornbench::ReportFigure("LinkRequest/raw_p50_us", rawP50, ">", 0);
-    vornbench::ReportFigure("LinkRequest/raw_p99_us", rawP99, ">", 0);
+    vornbench::ReportFigure("LinkRequest/ours_p50_us", Percentile(oursUs, 0.50), "raw", rawP50);
+    vornbench::ReportFigure("LinkRequest/ours_p99_us", Percentile(oursUs, 0.99), "raw", rawP99);
+    vornbench::ReportFigure("LinkRequest/raw_p50_us", rawP50);
+    vornbench::ReportFigure("LinkRequest/raw_p99_us", rawP99);
 }
 
 }  // namespace

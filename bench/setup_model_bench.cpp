@@ -183,9 +183,9 @@ void BM_SetupWrite_Ours(benchmark::State& state)
     const Fields fields(static_cast<int>(state.range(0)));
     const long before = vornbench::AllocationCount();
     benchmark::DoNotOptimize(BuildAndWrite(fields));
-    const long made = vornbench::AllocationCount() - before;   // before the figure's name allocates
-    vornbench::ReportFigure("SetupWrite/" + std::to_string(state.range(0)) + "/allocations_per_channel",
-                            double(made) / double(state.range(0)), "<=", 2);
+    const long made = vornbench::AllocationCount() - before;   // before the line's name allocates
+    vornbench::AddWorstRatio("SetupWrite/" + std::to_string(state.range(0)) + "/allocations_per_channel",
+                             double(made) / double(state.range(0)), 2);
     for (auto _ : state) benchmark::DoNotOptimize(BuildAndWrite(fields));
 }
 

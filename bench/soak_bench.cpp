@@ -240,11 +240,10 @@ void BM_SoakResidentMemory(benchmark::State& state)
     }
     state.counters["frames"] = static_cast<double>(read);
     state.counters["sessions"] = static_cast<double>(served.load() + unserved.load());
-    vornbench::ReportFigure("Soak/seconds", static_cast<double>(seconds), ">=", static_cast<double>(seconds));
-    vornbench::ReportFigure("Soak/frames_per_second", static_cast<double>(read) / static_cast<double>(seconds), ">=",
-                            990);
-    vornbench::ReportFigure("Soak/resident_mb_settled", settled, "<=", settled + kAllowedGrowthMb);
-    vornbench::ReportFigure("Soak/resident_mb_highest_after", highest, "<=", settled + kAllowedGrowthMb);
+    vornbench::ReportFigure("Soak/seconds", static_cast<double>(seconds));
+    vornbench::ReportFigure("Soak/frames_per_second", static_cast<double>(read) / static_cast<double>(seconds));
+    vornbench::ReportFigure("Soak/resident_mb_settled", settled);
+    vornbench::ReportFigure("Soak/resident_mb_highest_after", highest, "settled", settled);
     vornbench::AddWorstRatio("Soak/resident_growth_mb", highest - settled, kAllowedGrowthMb);
     // The heap's growth per session from the first session to end after the
     // settled sample to the last; resident memory's from that sample, beside.
@@ -255,10 +254,10 @@ void BM_SoakResidentMemory(benchmark::State& state)
     const long residentSessions = std::max(1L, samples.back().served - settledSample.served);
     std::printf("soak resident_growth_kb_per_session %.3f (not held: resident memory moves by whole pages)\n",
                 (samples.back().residentMb - settled) * 1024.0 / static_cast<double>(residentSessions));
-    vornbench::ReportFigure("Soak/sessions_after_settled", static_cast<double>(sessionsAfter), ">=", 1);
+    vornbench::ReportFigure("Soak/sessions_after_settled", static_cast<double>(sessionsAfter));
     vornbench::AddWorstRatio("Soak/heap_growth_kb_per_session",
                              heapGrowthKb / static_cast<double>(std::max(1L, sessionsAfter)), kAllowedGrowthKbPerSession);
-    vornbench::ReportFigure("Soak/sessions_served", static_cast<double>(served.load()), ">=", 1);
+    vornbench::ReportFigure("Soak/sessions_served", static_cast<double>(served.load()));
     vornbench::AddWorstRatio("Soak/sessions_unserved", static_cast<double>(unserved.load()), 0);
     if (served.load() == 0 || unserved.load() != 0) {
         const std::string why = "a client session was not served (" + (firstFailure.empty() ? "none ran" : firstFailure) + ")";

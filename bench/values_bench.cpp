@@ -1,7 +1,7 @@
 // Measured values on their hot paths: the wire encoding of 100-value cycles (1D, 3D
 // and 6D mixed), FIFO push and pop, and one output channel group cycle, each beside
 // a plain memcpy of the same bytes in the same run. Allocations per value are
-// reported as figures: the FIFO and channel group paths must allocate nothing.
+// held lines: the FIFO and channel group paths must allocate nothing.
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +32,7 @@ void ReportAllocations(const char* path, long before, long values, double target
     static std::vector<std::string> reported;
     if (std::find(reported.begin(), reported.end(), path) != reported.end()) return;
     reported.push_back(path);
-    vornbench::ReportFigure(std::string(path) + "/allocations_per_value", perValue, "<=", target);
+    vornbench::AddWorstRatio(std::string(path) + "/allocations_per_value", perValue, target);
 }
 constexpr uint16_t kMask = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
 

@@ -2,7 +2,8 @@
 // written into its transform of the scene (7, 64 and 1024 channels), as the
 // control does for each group the host sends, beside a program that does the
 // same straight on OpenSceneGraph, in the same run. Allocations per group are
-// reported as a figure for both: the cycle must allocate nothing.
+// held to none for ours (the cycle must allocate nothing), a figure for the
+// anchor.
 //
 // One face set of 20,000 and of 80,000 polygons (triangles, quads and
 // pentagons) is built from its records and released, beside the leanest
@@ -241,12 +242,17 @@ bool ViewerAnchorShowsGroup(const ViewerAnchorScene& scene)
     return true;
 }
 
-void ReportViewerAllocations(const char* path, int channels, long before, long groups)
+// Ours is held to none; the anchor's count is a figure beside it.
+void ReportViewerAllocations(const char* path, int channels, long before, long groups, bool held)
 {
-    // Taken before anything here allocates (the figure's name does).
+    // Taken before anything here allocates (the line's name does).
     const long made = vornbench::AllocationCount() - before;
-    vornbench::ReportFigure(std::string(path) + "/" + std::to_string(channels) + "/allocations_per_group",
-                            double(made) / double(groups), "<=", 0);
+    const std::string name = std::string(path) + "/" + std::to_string(channels) + "/allocations_per_group";
+    if (held) {
+        vornbench::AddWorstRatio(name, double(made) / double(groups), 0);
+    } else {
+        vornbench::ReportFigure(name, double(made) / double(groups));
+    }
 }
 
 void BM_ViewerCycle_Anchor(benchmark::State& state)
@@ -260,7 +266,7 @@ void BM_ViewerCycle_Anchor(benchmark::State& state)
     constexpr long kCountedGroups = 100;
     const long before = vornbench::AllocationCount();
     for (long i = 0; i < kCountedGroups; ++i) benchmark::DoNotOptimize(ViewerAnchorApply(bytes, scene));
-    ReportViewerAllocations("ViewerCycleAnchor", channels, before, kCountedGroups);
+    ReportViewerAllocations("ViewerCycleAnchor", channels, before, kCountedGroups, false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ViewerAnchorApply(bytes, scene));
         benchmark::ClobberMemory();
@@ -282,7 +288,7 @@ void BM_ViewerCycle_Ours(benchmark::State& state)
     constexpr long kCountedGroups = 100;
     const long before = vornbench::AllocationCount();
     for (long i = 0; i < kCountedGroups; ++i) benchmark::DoNotOptimize(component.SendChannels(bytes.data(), bytes.size()));
-    ReportViewerAllocations("ViewerCycle", channels, before, kCountedGroups);
+    ReportViewerAllocations("ViewerCycle", channels, before, kCountedGroups, true);
     for (auto _ : state) {
         benchmark::DoNotOptimize(component.SendChannels(bytes.data(), bytes.size()));
         benchmark::ClobberMemory();
@@ -417,7 +423,7 @@ void BM_ViewerLargeSceneReplaced(benchmark::State& state)
         if (!component.InitializeViewer(small, annotated, groups).empty()) return state.SkipWithError("no sphere");
         vornbench::AddWorstRatio("ViewerLargeSceneReplaced/resident_mb_above", vornbench::ResidentMb() - residentBefore,
                                  64.0);
-        vornbench::ReportFigure("ViewerLargeSceneReplaced/large_resident_mb_above", residentLarge, ">", 0);
+        vornbench::ReportFigure("ViewerLargeSceneReplaced/large_resident_mb_above", residentLarge);
     }
 }
 
@@ -643,8 +649,7 @@ void BM_ViewerBracketlessPeak(benchmark::State& state)
         }
         peak = std::max(peak, vornbench::PeakResidentMb() - residentBefore);
     }
-    vornbench::ReportFigure("ViewerBracketlessFields/large_text_mb", static_cast<double>(text.size()) / (1024.0 * 1024.0),
-                            ">", 0);
+    vornbench::ReportFigure("ViewerBracketlessFields/large_text_mb", static_cast<double>(text.size()) / (1024.0 * 1024.0));
     // The records and arrays of the text, some 5 times its size.
     vornbench::AddWorstRatio("ViewerBracketlessFields/peak_resident_mb_above", peak,
                              8.0 * static_cast<double>(text.size()) / (1024.0 * 1024.0));

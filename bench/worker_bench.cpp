@@ -6,24 +6,27 @@
 // 9 and 40 are the points of as many image-mode LEDs. At 100 and 1000 cycles a
 // second, beside a raw TCP relay on loopback that forwards the bytes of such a
 // cycle at the same pace in the same run. The 50th and 99th percentiles in
-// microseconds. At 1000 cycles a second a ratio line of the 50th percentiles
-// over every sample of the ten repetitions, pooled per side, is held to
-// MedianFactor times the relay's for the probe alone, and for 40 LEDs from
-// START (see there for what separates unchanged code from a worker pass twice
-// as long, and why the others do not). The rest are figures, not held: the 50th
-// percentiles at 100 cycles a second, where each side's median sits on one of
-// two levels (ours about 45 or 105-140 µs, the relay's 22 or 80-125 µs) and
-// which one each meets decides the ratio, and every 99th percentile (of the
-// repetition with the median ratio, printed beside twice the relay's plus one
-// worker period: a cycle whose wake the worker missed waits out its pause),
-// since the tail of a loaded machine is its stalls: at 1000 cycles a second the
-// median repetition's ratio of unchanged code reached 2.2-35.0 by line in 21
-// runs, while a pass twice as long read from 2.6 in the running measurement and
-// from 16.9 in its first cycles (only the probe alone's first cycles, up to 2.2
-// unchanged, would separate; the median is held there). Both sides send on the
-// clock, each cycle at its time whether the last one arrived or not, so that a
-// stall on the way delays every cycle sent meanwhile on either side, and
-// without send delay (TCP_NODELAY), as the controller sends its cycles. Both
+// microseconds, and the processor time per cycle of the worker's thread
+// beside that of the relay's forwarding thread. What is held, at 1000 cycles
+// a second, is that processor time (the ratio of each side's median over
+// chunks of 100 cycles, its geometric mean over 1, 9 and 40 values, see
+// kRunningProcessorFactor) and the allocations per
+// cycle: a thread's own processor clock leaves out the time it waits for a
+// processor, so the machine's load barely moves it, while a pass that does
+// more work moves it by as much. The wall-clock latencies are figures, not
+// held, each ratio with its reason: on a shared machine the scheduler treats
+// the worker's threads and the relay's differently from one load to the next,
+// so that their 50th percentiles' ratio of unchanged code read as high as a
+// pass twice as long (the probe alone's up to 2.374 unchanged and from 2.02
+// doubled, 40 LEDs' from START up to 3.275 and from 3.15); at 100 cycles a
+// second each side's median sits on one of two levels (ours about 45 or
+// 105-140 µs, the relay's 22 or 80-125 µs) and which one each meets decides
+// the ratio; and the 99th percentile and the worst sample of a loaded machine
+// are its stalls (a cycle whose wake the worker missed waits out its pause).
+// Both sides send on the clock, each cycle at its time whether the last one
+// arrived or not, so that a stall on the way delays every cycle sent
+// meanwhile on either side, and without send delay (TCP_NODELAY), as the
+// controller sends its cycles. Both
 // sides start the clock before their first byte's write (the controller as it
 // sends the cycle, the relay's writer as it sends the frame) and stop it when
 // the record, or the relay's last byte, is taken off. Each repetition is a
@@ -77,6 +80,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -114,33 +118,46 @@ using vornbench::SteadyTime;
 // The worker thread pauses at most this long between its passes.
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
 constexpr auto kDeadline = std::chrono::seconds(20);
-// The held latency lines' factor: the 50th percentiles over every sample of
-// the ten repetitions at 1000 cycles a second, pooled per side, against the
-// relay's, by the pair (the first cycles from START or the running
-// measurement's) and the values of a cycle. On two processors shared with two
-// busy loops unchanged code read, over 31 runs, 1.12-1.71 for the probe alone
-// and 1.95-2.73 for 40 LEDs from START; each pass twice as long
-// (VORN_BENCH_WORKER_PASS_FACTOR=2) read, over 10 runs, 2.02-2.79 and
-// 3.15-4.26. Each factor lies between. The other lines are figures: unchanged
-// code read 1.68-2.52 for 9 LEDs (21 runs) and 1.77-2.81 for 40 LEDs running
-// (31), and a pass twice as long 2.31-3.57 (7) and 2.90-3.70 (10); no factor
-// separates them with room (their figures take the factor of 40 LEDs).
-double MedianFactor(bool fromStart, int values)
+// The held lines' factors: the geometric mean over 1, 9 and 40 values a
+// cycle of the worker thread's processor time per cycle against that of the
+// relay's forwarding for the same cycles, at 1000 cycles a second, for the
+// running measurement and for its first cycles from START. On two
+// processors, each shared with a busy loop while builds and tests kept the
+// machine's other processors busy (load average 9-26), unchanged code read
+// up to 4.839 running and 4.567 from START over 21 runs; each pass twice as
+// long (VORN_BENCH_WORKER_PASS_FACTOR=2) read from 6.292 and 6.166 over 6.
+// Each factor lies near the geometric mean of the two. A single line's
+// ratio is a figure: unchanged code read up to 4.37-6.14 by line, a pass
+// twice as long from 5.21-6.76, too close for the run-to-run moves of either
+// side (the relay's forwarding by itself read 9-15 µs a frame from run to
+// run, ours 32-57 µs for the probe alone).
+constexpr double kRunningProcessorFactor = 5.5;
+constexpr double kStartProcessorFactor = 5.3;
+constexpr const char* kProcessorLineNotHeld =
+    "one line's ratio moves from run to run nearly as far as a pass twice as long; the mean over 1, 9 and 40 "
+    "values is held";
+// Holds the mean of the three pairs at 1000 cycles a second of the kind
+// (WorkerCycle, WorkerStart).
+void HoldWorkerProcessorMean(const std::string& kind, double factor)
 {
-    if (values == 1) return 1.8;
-    return fromStart ? 2.9 : 2.65;
+    vornbench::HoldProcessorMean(kind + "/1000", {kind + "/1/1000", kind + "/9/1000", kind + "/40/1000"}, factor);
 }
-// Which latency lines are held (see MedianFactor), and why the others are not.
-vornbench::LatencyHolding WorkerHolding(bool fromStart, int values, int perSecond)
+// Why the wall-clock latency lines are figures, not held: on a shared
+// machine the scheduler treats the worker's threads and the relay's alike in
+// no way that holds from one load to the next, so that unchanged code read
+// as slow as a pass twice as long; the processor time per cycle is held.
+vornbench::LatencyHolding WorkerHolding(int perSecond)
 {
     vornbench::LatencyHolding holding;
     if (perSecond < 1000) {
         holding.medianNotHeld = "at 100 cycles a second each side's median sits on one of two levels, "
                                 "and which one each meets decides the ratio";
-    } else if (values == 9 || (values == 40 && !fromStart)) {
-        holding.medianNotHeld = "unchanged code reads as high as a worker pass twice as long";
+    } else {
+        holding.medianNotHeld = "a wall-clock latency moves with the machine's load, which unchanged code "
+                                "met as high as a pass twice as long; the processor time per cycle is held";
     }
     holding.tailNotHeld = "the 99th percentile of a loaded machine is its stalls";
+    holding.worstNotHeld = "the worst sample of a loaded machine is its longest stall";
     return holding;
 }
 // Cycles let go by before anything is measured or counted.
@@ -234,6 +251,8 @@ public:
         RegisterWorkerLibrary();
         settings.onCycleSending = [this](uint64_t cycle, uint64_t) {
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
+            const uint64_t sent = ++m_cyclesSent;
+            if (m_chunking.load() && sent - m_chunkFromSent >= vornbench::PacedRelay::kChunkFrames) NoteChunk(sent);
         };
         m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
         if (!m_service->Start(error)) return;
@@ -263,6 +282,10 @@ public:
         if (!m_fromStart && !Start()) return;
         m_workerThread = std::thread([this] { RunWorker(); });
         m_commandThread = std::thread([this] { RunCommandSide(); });
+        if (::pthread_getcpuclockid(m_workerThread.native_handle(), &m_workerClock) != 0) {
+            m_failure = "the worker thread's processor clock cannot be read";
+            return;
+        }
         m_ready = true;
     }
     ~MeasuringWorker()
@@ -288,20 +311,40 @@ public:
     {
         const double workerCpuBefore = ThreadCpuMs(m_workerThread);
         const double commandCpuBefore = ThreadCpuMs(m_commandThread);
+        const uint64_t sentBefore = m_cyclesSent.load();
+        {
+            const std::lock_guard<std::mutex> lock(m_chunksMutex);
+            m_chunksUs.clear();
+            m_chunkFromSent = sentBefore;
+            m_chunkFromUs = WorkerProcessorUs();
+        }
+        m_chunking = true;
         const bool measured = MeasureRecords(count);
-        const size_t records = m_measured.load();
-        if (records > 0 && workerCpuBefore >= 0 && commandCpuBefore >= 0) {
-            m_workerCpuUsPerCycle = (ThreadCpuMs(m_workerThread) - workerCpuBefore) * 1000.0 / static_cast<double>(records);
-            m_commandCpuUsPerCycle =
-                (ThreadCpuMs(m_commandThread) - commandCpuBefore) * 1000.0 / static_cast<double>(records);
+        m_chunking = false;
+        const double workerCpuAfter = ThreadCpuMs(m_workerThread);
+        const double commandCpuAfter = ThreadCpuMs(m_commandThread);
+        const uint64_t cycles = m_cyclesSent.load() - sentBefore;
+        m_workerCpuUsPerCycle = 0;
+        m_commandCpuUsPerCycle = 0;
+        if (cycles > 0 && workerCpuBefore >= 0 && commandCpuBefore >= 0 && workerCpuAfter >= 0 && commandCpuAfter >= 0) {
+            m_workerCpuUsPerCycle = (workerCpuAfter - workerCpuBefore) * 1000.0 / static_cast<double>(cycles);
+            m_commandCpuUsPerCycle = (commandCpuAfter - commandCpuBefore) * 1000.0 / static_cast<double>(cycles);
         }
         return measured;
     }
 
     // The processor time of the worker's and the command side's threads
-    // over the last Measure, in µs per measured record (with the cycles
-    // before the first measured one; 0: not read).
+    // over the last Measure (from a worker at IDLE, START's with it), in µs
+    // per cycle the controller sent meanwhile (0: not read).
     double WorkerCpuUsPerCycle() const { return m_workerCpuUsPerCycle; }
+    // The worker thread's processor time per cycle over each
+    // PacedRelay::kChunkFrames cycles the controller sent during the last
+    // Measure, in µs, as the relay's forwarding is taken.
+    std::vector<double> WorkerChunksUs()
+    {
+        const std::lock_guard<std::mutex> lock(m_chunksMutex);
+        return m_chunksUs;
+    }
     double CommandCpuUsPerCycle() const { return m_commandCpuUsPerCycle; }
 
     // Our latencies of the measured records in µs.
@@ -360,12 +403,29 @@ private:
     // cannot be read.
     static double ThreadCpuMs(std::thread& thread)
     {
-        clockid_t clock{};
+        const double used = vornbench::ThreadProcessorUs(thread);
+        return used < 0 ? -1 : used / 1000.0;
+    }
+
+    // The worker thread's processor time so far, in µs; -1 when unread.
+    double WorkerProcessorUs() const
+    {
         timespec used{};
-        if (::pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0) {
-            return -1;
+        if (::clock_gettime(m_workerClock, &used) != 0) return -1;
+        return static_cast<double>(used.tv_sec) * 1e6 + static_cast<double>(used.tv_nsec) / 1e3;
+    }
+
+    // On the controller's thread as it sends the sent-th cycle: a chunk of
+    // cycles is complete.
+    void NoteChunk(uint64_t sent)
+    {
+        const std::lock_guard<std::mutex> lock(m_chunksMutex);
+        const double processorUs = WorkerProcessorUs();
+        if (m_chunkFromUs >= 0 && processorUs >= 0) {
+            m_chunksUs.push_back((processorUs - m_chunkFromUs) / static_cast<double>(sent - m_chunkFromSent));
         }
-        return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
+        m_chunkFromSent = sent;
+        m_chunkFromUs = processorUs;
     }
 
     // Measure without the processor times.
@@ -494,6 +554,13 @@ private:
     std::atomic<long> m_commandAllocations{0};
     std::atomic<bool> m_wrongRecord{false};   // a measured record without the cycle's values
     std::atomic<size_t> m_deepestWake{0};
+    std::atomic<uint64_t> m_cyclesSent{0};   // by the controller, since it started
+    clockid_t m_workerClock{};               // the worker thread's processor clock, once it runs
+    std::atomic<bool> m_chunking{false};     // Measure takes the worker's processor time by chunks
+    std::mutex m_chunksMutex;
+    uint64_t m_chunkFromSent = 0;            // under m_chunksMutex: where the chunk under way began
+    double m_chunkFromUs = -1;
+    std::vector<double> m_chunksUs;
     double m_workerCpuUsPerCycle = 0;
     double m_commandCpuUsPerCycle = 0;
     std::thread m_workerThread;
@@ -501,6 +568,16 @@ private:
     bool m_ready = false;
     std::string m_failure = "the scenario, the service or the settings failed";
 };
+
+// The processor time of the relay's forwarding per frame since the given
+// time and forward count; 0 when it cannot be read or none came.
+double RelayProcessorUsPerCycle(vornbench::PacedRelay& relay, double processorUsBefore, size_t forwardsBefore)
+{
+    const double processorUs = relay.ForwardingProcessorUs();
+    const size_t forwards = relay.Forwards();
+    if (processorUsBefore < 0 || processorUs < 0 || forwards <= forwardsBefore) return 0;
+    return (processorUs - processorUsBefore) / static_cast<double>(forwards - forwardsBefore);
+}
 
 void BM_WorkerCyclePercentiles(benchmark::State& state)
 {
@@ -520,11 +597,20 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
                                 std::chrono::microseconds(1000000 / perSecond), -1,
                                 vornbench::PacedRelay::Sending::kOnTheClock, true);
     bool measured = false;
-    for (auto _ : state) measured = relay.IsReady() && worker->Measure(samples);
+    double relayCpuUsPerCycle = 0;
+    for (auto _ : state) {
+        const double relayCpuBefore = relay.ForwardingProcessorUs();
+        const size_t forwardsBefore = relay.Forwards();
+        measured = relay.IsReady() && worker->Measure(samples);
+        relayCpuUsPerCycle = RelayProcessorUsPerCycle(relay, relayCpuBefore, forwardsBefore);
+    }
     std::vector<double> rawUs = relay.Stop();
     const std::vector<double> oursUs = worker->OurLatencies();
     const double allocations = worker->AllocationsPerCycle();
-    state.counters["worker_cpu_us_per_cycle"] = worker->WorkerCpuUsPerCycle();
+    const double workerCpuUsPerCycle = worker->WorkerCpuUsPerCycle();
+    const std::vector<double> workerChunksUs = worker->WorkerChunksUs();
+    state.counters["worker_cpu_us_per_cycle"] = workerCpuUsPerCycle;
+    state.counters["relay_cpu_us_per_cycle"] = relayCpuUsPerCycle;
     state.counters["command_cpu_us_per_cycle"] = worker->CommandCpuUsPerCycle();
     // Where the allocations came from: beyond the depth the measurement
     // prepared the data list to, a backlog makes its storage as it comes.
@@ -539,9 +625,11 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     if (rawUs.size() > oursUs.size()) rawUs.erase(rawUs.begin(), rawUs.end() - static_cast<std::ptrdiff_t>(oursUs.size()));
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    // Twice the relay's plus one worker period; the median MedianFactor times the relay's.
-    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(false, values),
-                                    WorkerHolding(false, values, perSecond));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), 0, WorkerHolding(perSecond));
+    if (perSecond >= 1000) {
+        vornbench::AddProcessorRepetition(name, workerChunksUs, relay.ForwardingChunksUs(), 0, kProcessorLineNotHeld);
+        HoldWorkerProcessorMean("WorkerCycle", kRunningProcessorFactor);
+    }
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
@@ -561,6 +649,7 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     }
     std::optional<vornbench::PacedRelay> relay;
     bool measured = false;
+    double relayCpuUsPerCycle = 0;
     for (auto _ : state) {
         relay.emplace(1,
                       values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
@@ -572,7 +661,11 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
         // the machine held its thread back longer, it goes on until it has
         // made them.
         if (measured) static_cast<void>(relay->WaitForForwards(kStartCycles, kDeadline));
+        // Its processor time from its start, as ours is from START.
+        relayCpuUsPerCycle = RelayProcessorUsPerCycle(*relay, 0, 0);
     }
+    const double workerCpuUsPerCycle = worker->WorkerCpuUsPerCycle();
+    const std::vector<double> workerChunksUs = worker->WorkerChunksUs();
     std::vector<double> rawUs = relay->Stop();
     const std::vector<double> oursUs = worker->OurLatencies();
     const size_t missing = worker->MissingRecords();
@@ -589,9 +682,14 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     // The relay's first forwards, as many as our first cycles.
     rawUs.resize(kStartCycles);
     state.counters["samples"] = static_cast<double>(oursUs.size());
+    state.counters["worker_cpu_us_per_cycle"] = workerCpuUsPerCycle;
+    state.counters["relay_cpu_us_per_cycle"] = relayCpuUsPerCycle;
     const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), MedianFactor(true, values),
-                                    WorkerHolding(true, values, perSecond));
+    vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), 0, WorkerHolding(perSecond));
+    if (perSecond >= 1000) {
+        vornbench::AddProcessorRepetition(name, workerChunksUs, relay->ForwardingChunksUs(), 0, kProcessorLineNotHeld);
+        HoldWorkerProcessorMean("WorkerStart", kStartProcessorFactor);
+    }
 }
 
 // The command side stalls until the data list holds 95 % of the depth the
@@ -694,16 +792,19 @@ void BM_WorkerStartCost(benchmark::State& state)
             const double p50 = vornbench::Percentile(samples, 0.5);
             const double worst = *std::max_element(samples.begin(), samples.end());
             const std::string name = "WorkerStartCost/" + std::to_string(leds) + "/" + measure.what;
-            // The probe alone is the base: its own figures are their own targets.
-            const double limit = leds == 1 ? 0 : base + measure.allowance;
-            vornbench::ReportFigure(name + "_p50", p50, "<=", leds == 1 ? p50 : limit);
-            vornbench::ReportFigure(name + "_worst", worst, "<=", leds == 1 ? worst : limit);
-            if (leds == 1) continue;
+            // The probe alone is the base, its figures alone; the others' beside it.
+            if (leds == 1) {
+                vornbench::ReportFigure(name + "_p50", p50);
+                vornbench::ReportFigure(name + "_worst", worst);
+                continue;
+            }
+            vornbench::ReportFigure(name + "_p50", p50, "probe alone", base);
+            vornbench::ReportFigure(name + "_worst", worst, "probe alone", base);
             const std::string added = "WorkerStartCost/" + std::to_string(leds) + "/added_" + measure.what;
             if (measure.ratio) {
                 vornbench::AddWorstRatio(added, p50 - base, measure.allowance);
             } else {
-                vornbench::ReportFigure(added, p50 - base, "<=", measure.allowance);
+                vornbench::ReportFigure(added, p50 - base);
             }
         }
     }

@@ -225,7 +225,10 @@ TEST_F(WorkerThreadTest, AStopBeforeTheCommandSideRunsEndsWithoutACycle)
 }
 
 // An exception out of a cycle: the user is told once, the logs are dumped,
-// and the thread still ends in order.
+// and the thread still ends in order, the run flag still set. The join
+// waits for that end however long it takes: the dump writes the logger's
+// whole ring, a second of processor time in the sanitizer build and many on
+// a crowded processor.
 TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
 {
     threadBoundary.beforeCycle = [this] {
@@ -235,9 +238,9 @@ TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
     {
         WorkerThreadRunner thread(parameters);
         ASSERT_EQ(thread.Create(), 0);
-        ASSERT_TRUE(WaitUntil([&] { return threadBoundary.ended.load() == 1; }));
         EXPECT_EQ(thread.Join(), 0);
     }
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
     EXPECT_EQ(shown, std::vector<std::string>{std::string("Vorn -  Error|") + kWorkerExceptionText});
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/k_dump01.log"));
     EXPECT_FALSE(threadBoundary.IsWorkerThreadActive());
