@@ -123,16 +123,19 @@ constexpr auto kDeadline = std::chrono::seconds(20);
 // relay's forwarding for the same cycles, at 1000 cycles a second, for the
 // running measurement and for its first cycles from START. On two
 // processors, each shared with a busy loop while builds and tests kept the
-// machine's other processors busy (load average 9-26), unchanged code read
-// up to 4.839 running and 4.567 from START over 21 runs; each pass twice as
-// long (VORN_BENCH_WORKER_PASS_FACTOR=2) read from 6.292 and 6.166 over 6.
-// Each factor lies near the geometric mean of the two. A single line's
+// machine's other processors busy (load average 3-26), unchanged code read
+// up to 4.839 running and 4.567 from START over 31 runs, and each pass twice
+// as long (VORN_BENCH_WORKER_PASS_FACTOR=2) from 5.760 and 6.166 over 10;
+// with a busy loop on every processor of the machine, unchanged code read up
+// to 4.797 and 3.732 over 10 runs, a pass twice as long from 5.725 and 5.376
+// over 3. Each factor lies near the geometric mean of the highest unchanged
+// and the lowest doubled reading. A single line's
 // ratio is a figure: unchanged code read up to 4.37-6.14 by line, a pass
 // twice as long from 5.21-6.76, too close for the run-to-run moves of either
 // side (the relay's forwarding by itself read 9-15 µs a frame from run to
 // run, ours 32-57 µs for the probe alone).
-constexpr double kRunningProcessorFactor = 5.5;
-constexpr double kStartProcessorFactor = 5.3;
+constexpr double kRunningProcessorFactor = 5.25;
+constexpr double kStartProcessorFactor = 4.95;
 constexpr const char* kProcessorLineNotHeld =
     "one line's ratio moves from run to run nearly as far as a pass twice as long; the mean over 1, 9 and 40 "
     "values is held";
