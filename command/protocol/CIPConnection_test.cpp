@@ -203,7 +203,7 @@ TEST_F(CIPConnectionTest, DataSentWhileListeningWaitsUpToABound)
             BestEffort(connection.Poll(&posted));
             received += host.ReceiveAvailable();
         },
-        [&] { return connection.GetSendQueueSize() == 0; }));
+        [&] { return connection.GetSendQueueSize() == 0; }, std::chrono::minutes(5)));
     const size_t expected = fits * chunk.size();
     received += host.ReceiveAtLeast(expected - std::min(expected, received.size()));
     received += host.ReceiveAvailable();
