@@ -266,10 +266,10 @@ CSendCommandClass::CSendCommandClass(ScriptRuntime& runtime, std::string eventNa
 
 namespace {
 
-// Tells the failed send unless an earlier one of the same spell was told.
+// Tells the failed send when the runtime's gate lets it through.
 void TellFailedSend(ScriptRuntime& runtime, const char* text)
 {
-    if (!std::exchange(runtime.sendFailureTold, true)) PushScriptMessage(text);
+    if (runtime.sendFailures.Note(runtime.clock.Now())) PushScriptMessage(text);
 }
 
 }  // namespace
@@ -282,7 +282,6 @@ bool CSendCommandClass::Output(const std::string& text)
         TellFailedSend(m_runtime, script_texts::kSerialWriteFailed);
         return false;
     }
-    m_runtime.sendFailureTold = false;
     return true;
 }
 
@@ -303,7 +302,6 @@ bool CIPSendCommandClass::Output(const std::string& text)
     // What the connection does with the bytes is its own affair; it tells
     // a refusal itself.
     BestEffort(connection->Write(text));
-    m_runtime.sendFailureTold = false;
     return true;
 }
 
@@ -370,6 +368,5 @@ bool CLogCommandClass::Output(const std::string& text)
         if (count <= 0) return false;
         written += static_cast<size_t>(count);
     }
-    m_runtime.logRefusalTold = false;
     return true;
 }

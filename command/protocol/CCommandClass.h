@@ -101,10 +101,11 @@ private:
 };
 
 // The send commands give the script false when the host cannot take the
-// text (the serial line failed, no TCP host is connected). Only the first
-// failed send of a spell is told to the user; the spell lasts, across every
-// send command of the script, until a send goes out again or the protocol
-// starts anew (ScriptRuntime::sendFailureTold).
+// text (the serial line failed, no TCP host is connected), on every failed
+// send. The user is told of the first failed send of a run of the protocol,
+// across every send command of the script, and of a later one only after
+// minutes without one (ScriptRuntime::sendFailures): a host that leaves and
+// comes back again and again is told once.
 
 // "send" over the serial port.
 class CSendCommandClass : public ScriptOutputCommand {
@@ -130,9 +131,10 @@ public:
 // "log": appends the text to the file that #Log names. The file must lie in
 // the program's data or script folder (a script cannot write elsewhere) and
 // be a regular file; it is created when missing. A file outside the folders
-// gives false; only the first refusal of a spell is told to the user, and
-// the spell lasts, across every log command of the script, until a log is
-// written or the protocol starts anew (ScriptRuntime::logRefusalTold).
+// gives false and nothing is written; the user is told of the first refusal
+// of a run of the protocol only, across every log command of the script and
+// whatever path it names, however many logs are written in between
+// (ScriptRuntime::logRefusalTold).
 class CLogCommandClass : public ScriptOutputCommand {
 public:
     CLogCommandClass(ScriptRuntime& runtime, std::string eventName, std::vector<std::string> argumentNames,

@@ -1,5 +1,6 @@
 #include "command/protocol/CCommandClass.h"
 
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command/protocol/RepeatedFailureGate.h"
 #include "command/protocol/testsupport/ScriptRecorders.h"
 
 namespace {
@@ -97,10 +99,11 @@ TEST(OutputCommand, WritesDecimalPointsWhateverTheLocale)
     EXPECT_EQ(harness.serial.m_written, std::vector<std::string>{"2.25;1e-05"});
 }
 
-// A host that went away fails every send of every cycle: the user is told
-// once per spell, and again after a send went out in between. Each failed
-// send still gives the script false.
-TEST(OutputCommand, SendTellsTheFirstFailedWriteOfASpell)
+// A host that went away fails every send of every cycle, and one that comes
+// back and leaves again fails anew: the user is told once, and again only
+// after minutes without a failed send. Each failed send still gives the
+// script false.
+TEST(OutputCommand, SendTellsAFailedWriteOnceUntilAQuietSpell)
 {
     const struct {
         const char* name;
@@ -130,17 +133,30 @@ TEST(OutputCommand, SendTellsTheFirstFailedWriteOfASpell)
         harness.RunCycle();
         EXPECT_EQ((failure.tcpMode != 0 ? harness.tcp : harness.serial).m_written,
                   (std::vector<std::string>{"x", "x", "y"}));
+        // The host leaves again, and comes and goes every few seconds.
+        for (int departure = 0; departure < 10; ++departure) {
+            setHostThere(false);
+            harness.clock.Advance(std::chrono::seconds(5));
+            harness.RunCycle();
+            EXPECT_FALSE(firstSend.Execute());
+            setHostThere(true);
+            harness.clock.Advance(std::chrono::seconds(2));
+            harness.RunCycle();
+        }
+        EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{failure.message});
+        // Minutes without a failed send: the next one is told again.
+        harness.clock.Advance(RepeatedFailureGate::kQuietSpell);
         setHostThere(false);
-        harness.RunCycle();
-        harness.RunCycle();
+        EXPECT_FALSE(firstSend.Execute());
+        EXPECT_FALSE(firstSend.Execute());
         EXPECT_EQ(harness.messages.Messages(), (std::vector<std::string>{failure.message, failure.message}));
     }
 }
 
 // A script logs on every cycle: a log file outside the folders is refused
-// every time (false, nothing written), and told once per spell, again after
-// a log was written in between.
-TEST(OutputCommand, LogTellsTheFirstRefusalOfASpell)
+// every time (false, nothing written), and told once per run of the
+// protocol, whatever good logs come between and whichever path it names.
+TEST(OutputCommand, LogTellsItsRefusalOncePerRun)
 {
     ScriptHarness harness;
     const std::string outside = harness.folder / "outside.log";
@@ -155,13 +171,19 @@ TEST(OutputCommand, LogTellsTheFirstRefusalOfASpell)
     EXPECT_FALSE(firstLog.Execute());
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{refused});
-    harness.logFile = inside;
-    EXPECT_TRUE(firstLog.Execute());
-    harness.logFile = outside;
-    harness.RunCycle();
-    harness.RunCycle();
-    EXPECT_EQ(ReadWholeFile(inside), "x");
-    EXPECT_EQ(harness.messages.Messages(), (std::vector<std::string>{refused, refused}));
+    const std::string otherOutside = harness.folder / "other.log";
+    for (int round = 0; round < 10; ++round) {
+        harness.logFile = inside;
+        EXPECT_TRUE(firstLog.Execute());
+        harness.logFile = round % 2 == 0 ? outside : otherOutside;
+        harness.RunCycle();
+        harness.logFile = outside + std::to_string(round);
+        EXPECT_FALSE(firstLog.Execute());
+        harness.clock.Advance(RepeatedFailureGate::kQuietSpell);
+    }
+    EXPECT_EQ(ReadWholeFile(inside), "xxxxxxxxxx");
+    EXPECT_FALSE(std::filesystem::exists(otherOutside));
+    EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{refused});
 }
 
 TEST(OutputCommand, EchoWritesNothingOnceWithdrawn)
@@ -182,7 +204,7 @@ TEST(OutputCommand, LogAppendsInsideTheDataFolderOnly)
     const std::string inside = harness.folder / "data/log.log";
     const std::string outside = harness.folder / "outside.log";
     std::filesystem::create_symlink(harness.folder.Path(), harness.folder / "data/link");
-    // A log written between two refusals lets the second be told as well.
+    // A log written between two refusals does not let the second be told.
     ASSERT_EQ(harness.Parse("initialise log(\"a\\n\"); log(\"b\"); #Log = \"" + outside +
                             "\"; log(\"c\"); #Log = \"" + inside + "\"; log(\"1\"); #Log = \"" +
                             (harness.folder / "data/../outside.log") + "\"; log(\"d\"); #Log = \"" + inside +
@@ -194,14 +216,9 @@ TEST(OutputCommand, LogAppendsInsideTheDataFolderOnly)
     EXPECT_FALSE(std::filesystem::exists(outside));
     const std::string refused = "command 'log' in event 'Init' \n\rThe log file '%s' lies outside the program's data "
                                 "and script folders.";
-    std::vector<std::string> expected;
-    for (const std::string& path : {outside, harness.folder / "data/../outside.log",
-                                    harness.folder / "data/link/outside.log"}) {
-        std::string message = refused;
-        message.replace(message.find("%s"), 2, path);
-        expected.push_back(message);
-    }
-    EXPECT_EQ(harness.messages.Messages(), expected);
+    std::string message = refused;
+    message.replace(message.find("%s"), 2, outside);
+    EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{message});
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -175,7 +173,7 @@ std::string CIPConnectionException::GetErrorMessage() const
     return GetSocketErrorDescription(code);
 }
 
-CIPConnection::CIPConnection() : m_notifications(5, 0) {}
+CIPConnection::CIPConnection(Clock clock) : m_clock(std::move(clock)), m_notifications(5, 0) {}
 
 CIPConnection::~CIPConnection()
 {
@@ -189,7 +187,7 @@ int CIPConnection::Raise(int code, const std::string& text)
     return SetRootErrorFromMap(CIPCONNECTION_SOCKET, this, ErrorParameter("$message", m_exception.message));
 }
 
-int CIPConnection::OnError(int code, const std::string& text)
+void CIPConnection::LeaveAfterFailure(int code)
 {
     if (m_mode == kModeServing) {
         DropHost();
@@ -200,6 +198,18 @@ int CIPConnection::OnError(int code, const std::string& text)
         // connect again by itself.
         Close();
     }
+}
+
+int CIPConnection::OnRepeatedFailure(Failure kind, int code, const std::string& text)
+{
+    if (m_failureGates[kind].Note(m_clock.Now())) return OnError(code, text);
+    LeaveAfterFailure(code);
+    return 0;
+}
+
+int CIPConnection::OnError(int code, const std::string& text)
+{
+    LeaveAfterFailure(code);
     if (m_notifications.size() > kNotifyError) {
         m_lastErrorText = text.empty() ? std::string(GetSocketErrorDescription(code)) : text;
         if (m_notifications[kNotifyError] != 0) Post(kNotifyError);
@@ -265,7 +275,8 @@ int CIPConnection::ConnectToServer(int port, const std::string& address)
         return 0;
     }
     const int code = NoteSocketError(errno);
-    return OnError(code, FormatConnectionText("Could not connect to server %s at port %d", m_address, m_port));
+    return OnRepeatedFailure(kConnectFailed, code,
+                             FormatConnectionText("Could not connect to server %s at port %d", m_address, m_port));
 }
 
 int CIPConnection::ListenOnPort(int port)
@@ -309,11 +320,12 @@ bool CIPConnection::IsConnected() const
 void CIPConnection::SendData(const char* bytes, int length)
 {
     if (bytes == nullptr) return;
-    EndRefusalSpellIfCaughtUp();
     const size_t count = length < 0 ? std::strlen(bytes) : static_cast<size_t>(length);
     if (m_mode == kModeListening) {
         // Without a host the bytes would pile up for as long as none comes.
-        // (What the last host left may already pass the bound.)
+        // (What the last host left may already pass the bound.) The
+        // protocol's send commands refuse to send without a host; this
+        // guards any other caller.
         if (m_listeningBytes > kMaxListeningBytes || count > kMaxListeningBytes - m_listeningBytes) return;
         m_sendQueue.emplace_back(bytes, count);
         m_listeningBytes += count;
@@ -350,20 +362,9 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
             if (sent > 0) m_frontIsRest = true;
             return;
         }
-        BestEffort(OnError(NoteSocketError(errno), {}));
+        BestEffort(OnRepeatedFailure(kWriteFailed, NoteSocketError(errno), {}));
         return;
     }
-}
-
-void CIPConnection::EndRefusalSpellIfCaughtUp()
-{
-    if (!m_refusalTold || !m_sendQueue.empty() || m_socket < 0) return;
-    // Bytes the host's window has not let through yet. A host that reads,
-    // but slower than the script sends, keeps the system's buffer full, and
-    // a few packets leave the queue with each of its reads: only when it has
-    // taken everything is its spell over.
-    int unsent = 0;
-    if (::ioctl(m_socket, SIOCOUTQNSD, &unsent) == 0 && unsent == 0) m_refusalTold = false;
 }
 
 void CIPConnection::QueueFreshBytes(std::string bytes)
@@ -371,13 +372,10 @@ void CIPConnection::QueueFreshBytes(std::string bytes)
     if (m_sendQueue.size() >= kMaxSendQueue) {
         t_lastSocketError = kSocketWouldBlock;
         // A client's host that stays connected and reads nothing, or reads
-        // slower than the script sends, has send after send refused, several
-        // per second: the first refusal of the connection is told, the rest
-        // are refused without a word until the host has caught up with the
-        // queue. (A server drops the host at the first; the next host is a
-        // new connection.)
-        if (std::exchange(m_refusalTold, true)) return;
-        BestEffort(OnError(kSocketWouldBlock, {}));
+        // in bursts slower than the script sends, has send after send
+        // refused, several per second; a server drops such a host, which
+        // may come back and fall behind again. Told as a repeated failure.
+        BestEffort(OnRepeatedFailure(kRefused, kSocketWouldBlock, {}));
         return;
     }
     m_sendQueue.push_back(std::move(bytes));
@@ -461,17 +459,14 @@ void CIPConnection::OnAccept()
         // Would block, aborted or interrupted: the host that knocked went
         // away again, nothing to serve. Any other failure (no descriptor
         // left) leaves the host in the backlog and comes again on every poll
-        // until it clears: told once, until a host is accepted again.
+        // until it clears: told as a repeated failure.
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
-            const int code = NoteSocketError(errno);
-            if (!std::exchange(m_acceptFailureTold, true)) BestEffort(OnError(code, {}));
+            BestEffort(OnRepeatedFailure(kAcceptFailed, NoteSocketError(errno), {}));
         }
         return;
     }
-    m_acceptFailureTold = false;
     m_parkedListener = std::exchange(m_socket, host);
     m_connected = true;
-    m_refusalTold = false;
     m_mode = kModeServing;
     Post(kNotifyAccept);
 }
@@ -482,11 +477,10 @@ void CIPConnection::OnConnect(int error)
     if (error != 0) {
         const int code = NoteSocketError(error);
         m_lastErrorText = FormatConnectionText("Could not connect to server %s at port %d", m_address, m_port);
-        BestEffort(OnError(code, m_lastErrorText));
+        BestEffort(OnRepeatedFailure(kConnectFailed, code, m_lastErrorText));
         return;
     }
     m_connected = true;
-    m_refusalTold = false;
     Post(kNotifyConnect);
 }
 
@@ -510,8 +504,9 @@ void CIPConnection::OnReceive()
         OnClose();
         return;
     }
-    BestEffort(OnError(code, FormatConnectionText("An error occurred while trying to receive data from %s at %d", m_address,
-                                        m_port)));
+    BestEffort(OnRepeatedFailure(
+        kReceiveFailed, code,
+        FormatConnectionText("An error occurred while trying to receive data from %s at %d", m_address, m_port)));
 }
 
 void CIPConnection::OnSend()

@@ -31,6 +31,15 @@
 // A client whose connection fails (a connect, a receive or a send; not a
 // refusal) closes it, as it does when the host closes its side.
 //
+// A failure that repeats without the user (a send refused, a write, an
+// accept, a connect or a receive that failed) is reported as above the first
+// time in the connection's life, and again only after minutes without that
+// kind of failure (RepeatedFailureGate, on the clock given at construction);
+// in between it does to the connection what a reported one does (a server
+// drops its host, a client closes), without a word. A host that falls behind
+// and catches up again, or leaves and comes back, is told once. The owner
+// makes a new connection for each run of the protocol.
+//
 // A server whose host goes away listens again on the same socket: a host
 // waiting in the backlog is accepted next. Packets still waiting in the send
 // queue go to the next host whole; the unsent rest of a packet the old host
@@ -44,6 +53,8 @@
 #include <vector>
 
 #include "command/protocol/ProtocolSharedState.h"
+#include "command/protocol/RepeatedFailureGate.h"
+#include "core/Clock.h"
 
 // What the connection raises when nobody takes its error messages.
 struct CIPConnectionException {
@@ -93,15 +104,19 @@ public:
         kModeServing = 4,    // a host accepted; the listening socket is parked
     };
     static constexpr size_t kMaxSendQueue = 32;
-    // While listening, the bytes sent wait in memory for a host: up to this
-    // many, past which later sends are dropped.
+    // While listening, what the last host left in the send queue waits for
+    // the next one. The protocol's send commands never send while no host
+    // is connected (they are refused), so only that rest waits; the bound
+    // guards a caller that sends while listening: past it, its bytes are
+    // dropped.
     static constexpr size_t kMaxListeningBytes = 16 * 1024 * 1024;
     // Notifications held for the next Poll; an owner that never polls does
     // not make the list grow without end: later ones are dropped.
     static constexpr size_t kMaxHeldNotifications = 64;
     static constexpr size_t kReceiveChunk = 4096;
 
-    CIPConnection();
+    // clock: the quiet spell after which a repeated failure is told again.
+    explicit CIPConnection(Clock clock = {});
     ~CIPConnection() override;
     CIPConnection(const CIPConnection&) = delete;
     CIPConnection& operator=(const CIPConnection&) = delete;
@@ -120,12 +135,10 @@ public:
     // otherwise the bytes join the queue behind what waits (refused with
     // 10035 once kMaxSendQueue packets wait while connected); while listening
     // they wait there for a host. length -1: up to the first zero byte.
-    // Only the first refusal of a connection is reported: later ones are
-    // refused silently until the host has caught up (nothing waits in the
-    // queue nor in the system's buffer for it). While listening, bytes past
-    // kMaxListeningBytes waiting are dropped without a word: no host is there
-    // to be told, and those that waited first (what a script sends as it
-    // starts) stay for the host that comes.
+    // A refusal is reported as a repeated failure (see above). While
+    // listening, bytes past kMaxListeningBytes waiting are dropped without a
+    // word: no host is there to be told, and those that waited first stay
+    // for the host that comes.
     void SendData(const char* bytes, int length);
     bool HasReceivedData() const;
     // Copies at most maximum bytes of the oldest packet; the rest of a longer
@@ -168,8 +181,15 @@ private:
     // Appends bytes a fresh send could not pass on to the send queue; with
     // kMaxSendQueue packets waiting they are refused (would block) instead.
     void QueueFreshBytes(std::string bytes);
-    // Ends a spell of refusals once the host has taken every byte sent.
-    void EndRefusalSpellIfCaughtUp();
+    // The kinds of failure that may repeat without the user, each with its
+    // own gate.
+    enum Failure : int { kRefused, kWriteFailed, kAcceptFailed, kConnectFailed, kReceiveFailed, kFailureKinds };
+    // OnError for a failure of the kind when its gate lets it be told;
+    // otherwise only what it does to the connection. As OnError.
+    int OnRepeatedFailure(Failure kind, int code, const std::string& text);
+    // What a failure does to the connection: a server drops its host, a
+    // client's connection that failed (not a refusal) is closed.
+    void LeaveAfterFailure(int code);
     void OnAccept();
     void OnConnect(int error);
     void OnReceive();
@@ -195,8 +215,8 @@ private:
     std::deque<std::string> m_sendQueue;
     size_t m_listeningBytes = 0;  // while listening: the bytes waiting in the send queue
     bool m_frontIsRest = false;  // the first queued packet lacks the head the host got
-    bool m_refusalTold = false;  // a refusal was reported and the host has not caught up since
-    bool m_acceptFailureTold = false;  // an accept failed and none has worked since
+    Clock m_clock;
+    RepeatedFailureGate m_failureGates[kFailureKinds];
     std::vector<uint32_t> m_notifications;
     std::string m_lastErrorText;
     bool m_hasException = false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "command/protocol/testsupport/LoopbackHost.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ManualClock.h"
 
 namespace {
 
@@ -45,7 +47,8 @@ protected:
         return host;
     }
 
-    CIPConnection connection;
+    ManualClock clock;
+    CIPConnection connection{clock.Clock()};
     std::vector<CIPNotification> posted;
     LoopbackSocket listener;
 };
@@ -294,9 +297,10 @@ TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
 }
 
 // A client's host that stays connected and reads nothing has every send
-// refused: the first refusal of a spell is told, and once the host has read
-// everything, the next refusal is told again.
-TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
+// refused: the first refusal is told; a host that then reads everything and
+// falls behind again is not told of again, until minutes have passed
+// without a refusal.
+TEST_F(CIPConnectionTest, ClientTellsARefusalAgainOnlyAfterAQuietSpell)
 {
     // A host with the system's own buffers: a shrunken receive window may
     // open again only after the sender's long probe pauses.
@@ -318,30 +322,42 @@ TEST_F(CIPConnectionTest, ClientTellsTheFirstRefusalOfASpell)
     EXPECT_EQ(posted[0].text, "Operation would block.");
     EXPECT_TRUE(connection.IsConnected());
 
-    // The host reads everything: the queue drains and the spell is over.
+    // The host reads everything, twice, a few seconds apart: the queue
+    // drains, and fills again.
     size_t received = 0;
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            received += host.ReceiveAvailable().size();
-            BestEffort(connection.Poll(&posted));
-        },
-        [&] { return received == sentBytes; }))
-        << received << " of " << sentBytes << ", waiting " << connection.GetSendQueueSize() << " posted " << posted.size();
-    posted.clear();
+    const auto catchUp = [&] {
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                received += host.ReceiveAvailable().size();
+                BestEffort(connection.Poll(&posted));
+            },
+            [&] { return received == sentBytes; }))
+            << received << " of " << sentBytes << ", waiting " << connection.GetSendQueueSize() << " posted "
+            << posted.size();
+    };
+    for (int burst = 0; burst < 2; ++burst) {
+        ASSERT_NO_FATAL_FAILURE(catchUp());
+        clock.Advance(std::chrono::seconds(6));
+        ASSERT_NO_FATAL_FAILURE(fillAndRefuse(3));
+        ASSERT_EQ(posted.size(), 1u);
+    }
+    // Minutes without a refusal.
+    ASSERT_NO_FATAL_FAILURE(catchUp());
+    clock.Advance(RepeatedFailureGate::kQuietSpell);
     ASSERT_NO_FATAL_FAILURE(fillAndRefuse(3));
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].text, "Operation would block.");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].text, "Operation would block.");
+    EXPECT_TRUE(connection.IsConnected());
 }
 
-// Every new connection begins a new spell: a second host that does not
-// read is told of as the first was (and a server drops it as well), even
-// though the packets the first left behind still wait.
-TEST_F(CIPConnectionTest, TellsTheFirstRefusalOfEachConnection)
+// A second host that does not read, seconds after the first, is the same
+// failure going on: not told again (and a server drops it as the first).
+TEST_F(CIPConnectionTest, TellsARefusalOnceAcrossConnections)
 {
     const std::string chunk(64 * 1024, 'x');
     for (const bool asServer : {true, false}) {
         SCOPED_TRACE(asServer ? "server" : "client");
-        CIPConnection peer;
+        CIPConnection peer(clock.Clock());
         peer.SetNotification(kNotifyError, kErrorMessage);
         std::vector<std::string> refusals;
         LoopbackSocket listening;
@@ -367,8 +383,9 @@ TEST_F(CIPConnectionTest, TellsTheFirstRefusalOfEachConnection)
                 if (notification.text == "Operation would block.") refusals.push_back(notification.text);
             }
             posted.clear();
-            EXPECT_EQ(refusals.size(), static_cast<size_t>(hostNumber + 1));
+            EXPECT_EQ(refusals.size(), 1u);
             EXPECT_EQ(peer.IsConnected(), !asServer);
+            clock.Advance(std::chrono::seconds(7));
             if (!asServer) {
                 // The host leaves with bytes unread: the client's connection ends.
                 host.Reset();
@@ -380,14 +397,17 @@ TEST_F(CIPConnectionTest, TellsTheFirstRefusalOfEachConnection)
 }
 
 // A host waits in the backlog while no descriptor is left: the accept fails
-// on every poll, and the user is told once, not once per poll; a host
-// served ends the spell.
-TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOncePerSpell)
+// on every poll, and the user is told once, not once per poll, nor once per
+// host served between failures; again only after minutes without one.
+TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOnceUntilAQuietSpell)
 {
     ASSERT_EQ(connection.ListenOnPort(0), 0);
     connection.SetNotification(kNotifyError, kErrorMessage);
-    for (size_t spell = 1; spell <= 2; ++spell) {
-        SCOPED_TRACE(spell);
+    for (size_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        // The third round comes minutes after the second.
+        const size_t told = round < 3 ? 1 : 2;
+        clock.Advance(round < 3 ? std::chrono::seconds(10) : RepeatedFailureGate::kQuietSpell);
         LoopbackSocket host;
         ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
         // The lowest free descriptor is the limit: the next one cannot be had.
@@ -401,14 +421,14 @@ TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOncePerSpell)
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
         for (int i = 0; i < 20; ++i) BestEffort(connection.Poll(&posted));
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
-        ASSERT_EQ(posted.size(), spell);
+        ASSERT_EQ(posted.size(), told);
         EXPECT_EQ(posted.back().text, "Too many open files.");
         EXPECT_FALSE(connection.IsConnected());
         // Descriptors again: the host is served, then leaves.
         ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
         host.Close();
         ASSERT_TRUE(PollUntil([&] { return !connection.IsConnected(); }));
-        EXPECT_EQ(posted.size(), spell);
+        EXPECT_EQ(posted.size(), told);
     }
 }
 
@@ -429,6 +449,43 @@ TEST_F(CIPConnectionTest, ClientClosesAConnectionItsHostReset)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].kind, kNotifyError);
     EXPECT_EQ(posted[0].text, "Connection reset by peer.");
+}
+
+// A client that connects again and again to a host that refuses, or whose
+// host resets each connection it writes to, tells each kind of failure once,
+// and again only after minutes without it.
+TEST_F(CIPConnectionTest, ClientTellsARepeatedConnectOrWriteFailureOnceUntilAQuietSpell)
+{
+    LoopbackSocket bound;  // bound but not listening: a connect is refused
+    const int refusingPort = bound.Bind(false);
+    ASSERT_NE(refusingPort, 0);
+    connection.SetNotification(kNotifyError, kErrorMessage);
+    const auto texts = [&] {
+        std::vector<std::string> all;
+        for (const CIPNotification& notification : posted) all.push_back(notification.text);
+        return all;
+    };
+    const std::string refused = "Could not connect to server 127.0.0.1 at port " + std::to_string(refusingPort);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The last attempt comes minutes after the one before.
+        clock.Advance(attempt < 3 ? std::chrono::seconds(7) : RepeatedFailureGate::kQuietSpell);
+        BestEffort(connection.ConnectToServer(refusingPort, "127.0.0.1"));
+        ASSERT_TRUE(PollUntil([&] { return !connection.IsOpen(); }));
+        EXPECT_EQ(texts(), std::vector<std::string>(attempt < 3 ? 1 : 2, refused));
+    }
+    posted.clear();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        clock.Advance(attempt < 3 ? std::chrono::seconds(7) : RepeatedFailureGate::kQuietSpell);
+        LoopbackSocket host = ConnectClient();
+        ASSERT_TRUE(host.IsOpen());
+        host.Reset();
+        ASSERT_TRUE(StepUntil([&] { connection.SendData("x", -1); }, [&] { return !connection.IsConnected(); }));
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_EQ(connection.Poll(&posted), 0);
+        EXPECT_EQ(texts(), std::vector<std::string>(attempt < 3 ? 1 : 2, "Connection reset by peer."));
+    }
 }
 
 TEST(CIPConnectionException, TextsForCodesWithAndWithoutADescription)

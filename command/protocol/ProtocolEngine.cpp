@@ -56,7 +56,8 @@ bool ListSends(const ScriptCommandList& commands)
 
 }  // namespace
 
-ProtocolEngine::ProtocolEngine(ProtocolEngineOptions options) : m_options(std::move(options))
+ProtocolEngine::ProtocolEngine(ProtocolEngineOptions options)
+    : m_options(std::move(options)), m_connection(m_options.clock)
 {
     m_runtime.shared = m_options.shared;
     m_runtime.variables = &m_variables;

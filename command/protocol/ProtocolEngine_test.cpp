@@ -491,7 +491,7 @@ TEST_F(ProtocolEngineSpellTest, TellsOnceThatTheLogFileLiesOutsideTheFolders)
 // The host the client connected to stays and reads, but slower than the
 // script sends: 16 KB every 200 ms against 200 KB a second. The sends that
 // find the queue full are refused for the whole 40 s; the user is told
-// once (again only once the host had caught up), never once per read.
+// once, never once per read.
 TEST_F(ProtocolEngineSpellTest, TellsAHostThatReadsSlowerThanTheSendsOnce)
 {
     // A packet of about 2 KB on every tick of 10 ms.
@@ -518,11 +518,221 @@ TEST_F(ProtocolEngineSpellTest, TellsAHostThatReadsSlowerThanTheSendsOnce)
                               [&] { return !bytes.empty(); }));
         for (int tick = 0; tick < kTicksPerRead; ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
     }
-    EXPECT_LE(messages.size(), 2u);
-    for (const std::string& text : messages) EXPECT_EQ(text, "Operation would block.");
+    EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
     EXPECT_TRUE(engine.GetConnection().IsConnected());
     engine.Shutdown();
 }
+
+// About 12 KB on every tick of 10 ms: six numbered packets of kPacketBytes.
+const char* const kBulkEveryTickScript = R"(
+initialise
+    count = 0;
+    one = 1;
+    pad = "x";
+end
+time(10)
+    count = add(count, one);
+    send("<%05.0f:%1990s>\n", count, pad);
+    send("<%05.0f:%1990s>\n", count, pad);
+    send("<%05.0f:%1990s>\n", count, pad);
+    send("<%05.0f:%1990s>\n", count, pad);
+    send("<%05.0f:%1990s>\n", count, pad);
+    send("<%05.0f:%1990s>\n", count, pad);
+end
+)";
+
+// The texts told, each kind once: a list of the distinct texts.
+std::vector<std::string> Distinct(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
+// A host that polls its socket: it reads nothing for 5 s and then everything
+// for 1 s, again and again, while the script sends about 12 KB a tick. It
+// catches up and falls behind again every 6 s; the user is told of the
+// refused sends once in the minute, not after every catch-up.
+TEST_F(ProtocolEngineSpellTest, TellsAHostThatDrainsInBurstsOnce)
+{
+    WriteScript(kBulkEveryTickScript);
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    LoopbackSocket host;
+    ASSERT_NO_FATAL_FAILURE(InitialiseAsClientOfAHost(engine, host));
+    constexpr int kTicks = 6000;   // a minute of ticks
+    size_t received = 0;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        ASSERT_NO_FATAL_FAILURE(Tick(engine));
+        if (tick % 600 >= 500) received += host.ReceiveAvailable().size();
+    }
+    EXPECT_GT(received, 0u);
+    EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
+    EXPECT_TRUE(engine.GetConnection().IsConnected());
+    engine.Shutdown();
+}
+
+// A host of the server reads 16 KB every 200 ms for 5 s, leaves and comes
+// back 2 s later, again and again for a minute, while the script sends about
+// 12 KB a tick: the server drops it for the refused sends and the script's
+// sends find no host, on every visit. Each kind of failure is told once.
+TEST_F(ProtocolEngineSpellTest, TellsAHostThatLeavesAndComesBackOnce)
+{
+    WriteScript(kBulkEveryTickScript);
+    ServeOnAFreePort();
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    const int port = engine.GetConnection().GetLocalPort();
+    ASSERT_NE(port, 0);
+    constexpr int kTicks = 6000;   // a minute of ticks
+    constexpr int kVisitTicks = 700;   // 5 s there, 2 s away
+    LoopbackSocket host;
+    int visits = 0;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        const int phase = tick % kVisitTicks;
+        if (phase == 0) {
+            ASSERT_TRUE(host.Connect(port));
+            host.SetReceiveBuffer(16384);
+            ++visits;
+            // Served at once: the server runs no event while no host is there.
+            ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); },
+                                  [&] { return engine.GetConnection().IsConnected(); }));
+        } else if (phase == 500) {
+            host.Close();
+        } else if (phase < 500 && phase % 20 == 0) {
+            BestEffort(host.ReceiveAvailable(16384).size());
+        }
+        ASSERT_NO_FATAL_FAILURE(Tick(engine));
+    }
+    EXPECT_GE(visits, 8);
+    EXPECT_EQ(Distinct(messages), messages);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Operation would block.",
+                                                  "Script error: failed to write to TCP/IP socket."}));
+    engine.Shutdown();
+}
+
+// A script that logs on every tick of 10 ms to a good file in the data folder
+// and to files outside the folders, in one of four ways; @GOOD@, @BAD@ and
+// @OTHER@ stand for the paths.
+struct LogRefusalCase {
+    const char* name;
+    const char* script;
+};
+
+const LogRefusalCase kLogRefusalCases[] = {
+    {"TwoLogs", R"(
+initialise count = 0; one = 1; end
+time(10)
+    count = add(count, one);
+    #Log = "@GOOD@";
+    log("%.0f;", count);
+    #Log = "@BAD@";
+    log("%.0f;", count);
+    echo("tick");
+end
+)"},
+    {"GoodLogOnceASecond", R"(
+initialise count = 0; one = 1; end
+time(10)
+    count = add(count, one);
+    #Log = "@BAD@";
+    log("%.0f;", count);
+    echo("tick");
+end
+time(1000)
+    #Log = "@GOOD@";
+    log("%.0f;", count);
+end
+)"},
+    {"TwoRefusedPathsAlternating", R"(
+initialise count = 0; one = 1; end
+time(10)
+    count = add(count, one);
+    #Log = "@GOOD@";
+    log("%.0f;", count);
+    #Log = "@BAD@";
+    log("%.0f;", count);
+    #Log = "@GOOD@";
+    log("%.0f;", count);
+    #Log = "@OTHER@";
+    log("%.0f;", count);
+    echo("tick");
+end
+)"},
+    // Every refused log names a path of its own, a good log between each two.
+    {"RefusedPathChangesEachTime", nullptr},
+};
+
+void PrintTo(const LogRefusalCase& logCase, std::ostream* out)
+{
+    *out << logCase.name;
+}
+
+class ProtocolEngineLogRefusalTest : public ProtocolEngineSpellTest,
+                                     public testing::WithParamInterface<LogRefusalCase> {
+protected:
+    static void Replace(std::string& text, const std::string& from, const std::string& to)
+    {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    std::string Script(const std::string& good, const std::string& bad, const std::string& other) const
+    {
+        std::string script;
+        if (GetParam().script != nullptr) {
+            script = GetParam().script;
+        } else {
+            script = "initialise count = 0; one = 1; end\ntime(10)\n    count = add(count, one);\n";
+            for (int i = 0; i < kChangingPaths; ++i) {
+                script += "    #Log = \"@GOOD@\";\n    log(\"%.0f;\", count);\n";
+                script += "    #Log = \"@BAD@" + std::to_string(i) + "\";\n    log(\"%.0f;\", count);\n";
+            }
+            script += "    echo(\"tick\");\nend\n";
+        }
+        Replace(script, "@GOOD@", good);
+        Replace(script, "@OTHER@", other);
+        Replace(script, "@BAD@", bad);
+        return script;
+    }
+    static constexpr int kChangingPaths = 4;
+};
+
+// Five seconds of ticks give the user one text, however the good and the
+// refused logs mix; nothing is written outside the folders, the good log
+// gets every line. A restart of the protocol tells the refusal again.
+TEST_P(ProtocolEngineLogRefusalTest, TellsTheRefusalOncePerRun)
+{
+    const std::string good = folder / "data/good.log";
+    const std::string bad = folder / "outside";
+    const std::string other = folder / "elsewhere.log";
+    WriteScript(Script(good, bad, other));
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    constexpr int kTicks = 500;   // five seconds of ticks
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        parameters.RunState = kProtocolRun;
+        ProtocolEngine engine(options);
+        ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+        const size_t ticked = echoes.size();
+        for (int tick = 0; tick < kTicks; ++tick) ASSERT_NO_FATAL_FAILURE(Tick(engine));
+        EXPECT_EQ(echoes.size(), ticked + kTicks);
+        engine.Shutdown();
+        EXPECT_EQ(messages.size(), static_cast<size_t>(run));
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("lies outside the program's data and script folders."), std::string::npos)
+        << messages[0];
+    EXPECT_FALSE(ReadWholeFile(good).empty());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        const std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "data" || name == "script") << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ProtocolEngineLogRefusalTest, testing::ValuesIn(kLogRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The character at offset i of every packet of kPacketScript: "<", the
 // count in five digits, ":", 1989 blanks, "x>" and a line end.

@@ -12,6 +12,7 @@
 #include "app_data/VornThreadInterface.h"
 #include "command/protocol/CVarClass.h"
 #include "command/protocol/ProtocolSharedState.h"
+#include "command/protocol/RepeatedFailureGate.h"
 #include "core/Clock.h"
 
 // Absolute folders, without a trailing "/".
@@ -38,13 +39,13 @@ struct ScriptRuntime {
     // Called after a command took frames from the probe-frame buffer or
     // emptied it, so that #BufferSize and #BufferFilled show it at once.
     std::function<void()> bufferChanged;
-    // One box per spell: a host that went away fails every later send, and a
-    // script sends on every cycle, so only the first failed send of a spell
-    // is told; set by it, cleared by the next send that goes out. A new run
-    // of the protocol starts with a fresh runtime, and so with a new spell.
-    bool sendFailureTold = false;
-    // The same for a log file refused because it lies outside the folders: a
-    // script logs on every cycle, so the first refusal of a spell is told;
-    // set by it, cleared by the next log written.
+    // A host that went away fails every later send, and a script sends on
+    // every cycle: the failed sends are told as RepeatedFailureGate says,
+    // once per run of the protocol (a new run starts with a fresh runtime)
+    // unless they stayed away for minutes.
+    RepeatedFailureGate sendFailures;
+    // A log file refused because it lies outside the folders: told once per
+    // run of the protocol, whatever the script logs in between and whichever
+    // path it names.
     bool logRefusalTold = false;
 };
