@@ -441,6 +441,7 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(toolbar->ErrorBox(), nullptr);
         // The command processor leaves its error state once the user saw it.
         EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
+        m_clock.Advance(milliseconds(PendingErrorPresenter::kQuietMs));   // the quiet spell after a box
     }
     toolbar->Tick();
     EXPECT_EQ(toolbar->ErrorBox(), nullptr);
@@ -518,6 +519,101 @@ TEST_F(WindowTest, AHostThatWentAwayLeavesTheToolbarFreeAfterOneBox)
     engine.Shutdown();
 }
 
+// A source pushes a new text every 10 ms for as long as the program runs.
+class WindowTextSourceTest : public WindowTest {
+protected:
+    std::unique_ptr<VornToolbarWindow> MakeBand()
+    {
+        VornToolbarEnableSet allowed;
+        allowed.set(kToolbarCommandStart).set(kToolbarCommandSettings).set(kToolbarCommandExit);
+        m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+        m_app->GetGuiDocument().SetReportedState(1);
+        auto toolbar = MakeToolbar();
+        toolbar->UpdateDialog();
+        toolbar->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(toolbar.get()));
+        return toolbar;
+    }
+    // A click on the button as the window system hands it to the button's
+    // window: a modal box in front keeps it from the button, as it keeps the
+    // user's.
+    static void ClickThroughWindow(QWidget& button)
+    {
+        QWidget* top = button.window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button.mapTo(top, button.rect().center()));
+    }
+    // 10 ms of the program: a new text, and the toolbar's refresh.
+    void Cycle(VornToolbarWindow& toolbar)
+    {
+        m_clock.Advance(milliseconds(10));
+        Boundary().PushPendingErrorMessage("Error " + std::to_string(++m_pushed));
+        toolbar.Tick();
+    }
+
+    int m_pushed = 0;
+};
+
+// After the user closes a box the toolbar is theirs for a quiet spell: Start
+// and the settings button take their presses; the texts that came meanwhile
+// wait in order, and the next box shows the oldest.
+TEST_F(WindowTextSourceTest, AfterTheUserClosesABoxTheToolbarIsTheirsForAQuietSpell)
+{
+    auto toolbar = MakeBand();
+    Cycle(*toolbar);
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(), "Error 1");
+    QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);   // the user's OK
+    ASSERT_EQ(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
+    int quietCycles = 0;
+    for (; quietCycles < 1000 && toolbar->ErrorBox() == nullptr; ++quietCycles) {
+        Cycle(*toolbar);
+        if (quietCycles == 10) {
+            ClickThroughWindow(*toolbar->Button(1110));
+            EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_START});
+            ClickThroughWindow(*toolbar->Button(1121));
+            EXPECT_EQ(TakeRequests(), std::vector<int>{VornAppGuiBoundary::kRequestTakeSettingsLock});
+        }
+    }
+    EXPECT_EQ(quietCycles, PendingErrorPresenter::kQuietMs / 10);
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(), "Error 2");
+    QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);
+    m_clock.Advance(milliseconds(PendingErrorPresenter::kQuietMs));
+    toolbar->Tick();
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(), "Error 3");
+    QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);
+}
+
+// The user closes a box and presses Exit at once, a refresh between the two,
+// while the texts keep coming: Vorn's loop ends.
+TEST_F(WindowTextSourceTest, ExitRightAfterTheUserClosesABoxEndsVorn)
+{
+    auto toolbar = MakeBand();
+    QTimer::singleShot(0, [&] {
+        Cycle(*toolbar);
+        if (toolbar->ErrorBox() == nullptr) {
+            ADD_FAILURE() << "no box";
+            QCoreApplication::exit(2);
+            return;
+        }
+        QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);   // the user's OK
+        Cycle(*toolbar);
+        ClickThroughWindow(*toolbar->Button(1124));
+    });
+    // Only a guard against a hang: a working Exit ends the loop at once.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] {
+        ADD_FAILURE() << "Exit did not end the loop";
+        QCoreApplication::exit(1);
+    });
+    deadline.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    if (toolbar->ErrorBox() != nullptr) toolbar->ErrorBox()->reject();
+}
+
 // The queue was full: the box shows the oldest text and how many came
 // after it that were dropped.
 TEST_F(WindowTest, ToolbarTellsHowManyErrorsAFullQueueDropped)
@@ -557,6 +653,7 @@ TEST_F(WindowTest, ToolbarShowsATextThatCameAgainAndAgainInOneBox)
         shown.push_back(toolbar->ErrorBox()->text());
         QTest::keyClick(toolbar->ErrorBox(), Qt::Key_Return);   // the user's OK
         ASSERT_EQ(toolbar->ErrorBox(), nullptr);
+        m_clock.Advance(milliseconds(PendingErrorPresenter::kQuietMs));   // the quiet spell after a box
         toolbar->Tick();
     }
     EXPECT_EQ(shown, (QStringList{refused, refused + "\r\n\r\n(repeated 238 times)", "Lost the probe."}));

@@ -145,7 +145,8 @@ std::string OwnProgramPath()
 }  // namespace
 
 VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* parent)
-    : QWidget(parent), m_app(app), m_options(options), m_refresh(options.clock), m_guard(options.clock)
+    : QWidget(parent), m_app(app), m_options(options), m_refresh(options.clock), m_guard(options.clock),
+      m_errors(options.clock)
 {
     setWindowTitle("Vorn - Norvane");
     auto* toolbar = new QHBoxLayout;

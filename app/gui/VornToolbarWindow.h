@@ -34,7 +34,7 @@ class VornToolbarWindow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        Clock clock;              // the refresh throttle and the double-press guard
+        Clock clock;              // the refresh throttle, the double-press guard, the boxes' quiet spell
         bool startTimer = true;   // tests drive Tick themselves
         // Runs the settings sheet; true for OK. Empty: modal, as the user
         // closes it (tests answer it themselves).

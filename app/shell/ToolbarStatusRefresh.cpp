@@ -197,9 +197,17 @@ bool PendingErrorPresenter::Begin(const std::function<bool(std::string&)>& takeO
                                   PendingErrorGate gate, std::string& text)
 {
     gate.boxShowing = gate.boxShowing || m_showing;
-    if (!MayShowPendingError(gate) || !takeOldest(text)) return false;
+    if (!MayShowPendingError(gate)) return false;
+    if (m_closed && m_clock.ElapsedMs(*m_closed) < kQuietMs) return false;
+    if (!takeOldest(text)) return false;
     m_showing = true;
     return true;
+}
+
+void PendingErrorPresenter::End()
+{
+    m_showing = false;
+    m_closed = m_clock.Now();
 }
 
 std::string FindManualPath(const std::string& programPath, const std::string& language,

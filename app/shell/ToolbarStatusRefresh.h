@@ -188,23 +188,34 @@ struct PendingErrorGate {
 
 // Shows the pending error messages one box after another, oldest first:
 // each box takes one text, and what arrives meanwhile waits for its own box,
-// so no message is lost unseen.
+// so no message is lost unseen. After the user closes a box, the next waits
+// a quiet spell of kQuietMs, so that Start/Stop, the settings sheet and Exit
+// can be reached whatever a source keeps sending; texts that come in the
+// spell wait in the queue, which folds equal ones and keeps the order.
 //
+//   PendingErrorPresenter presenter(clock);
 //   std::string text;
 //   if (presenter.Begin(take, gate, text)) OpenBox(text);   // the box's end calls End
 class PendingErrorPresenter {
 public:
+    static constexpr int64_t kQuietMs = 2000;
+
+    explicit PendingErrorPresenter(Clock clock = {}) : m_clock(std::move(clock)) {}
     // takeOldest moves the oldest waiting text out and says whether there was
     // one. Begin marks a box as showing and gives its text; false when the
-    // gate is closed (the box-showing mark counts too) or nothing waits.
+    // gate is closed (the box-showing mark counts too), the quiet spell after
+    // the last box has not passed or nothing waits.
     [[nodiscard]] bool Begin(const std::function<bool(std::string&)>& takeOldest,
                              PendingErrorGate gate, std::string& text);
-    // The box closed; the next tick may open the next one.
-    void End() { m_showing = false; }
+    // The box closed; the quiet spell begins, after which a tick may open
+    // the next one.
+    void End();
     bool IsShowing() const { return m_showing; }
 
 private:
+    Clock m_clock;
     bool m_showing = false;
+    std::optional<Clock::TimePoint> m_closed;   // when the last box closed
 };
 
 // The user manual beside the program: the program path without its

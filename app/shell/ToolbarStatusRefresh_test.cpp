@@ -307,13 +307,15 @@ TEST(PendingErrorPresenter, ShowsEveryMessageInTurn)
     const auto take = [&queue](std::string& text) { return queue.TakeFront(text); };
     queue.PushBack("first");
     queue.PushBack("second");
-    PendingErrorPresenter presenter;
+    ManualClock clock;
+    PendingErrorPresenter presenter(clock.Clock());
     std::string text;
     ASSERT_TRUE(presenter.Begin(take, {}, text));
     EXPECT_EQ(text, "first");
     queue.PushBack("third");   // arrives while the box is open
     EXPECT_FALSE(presenter.Begin(take, {}, text));   // one box at a time
     presenter.End();
+    clock.Advance(std::chrono::milliseconds(PendingErrorPresenter::kQuietMs));
 
     PendingErrorGate scrolling;
     scrolling.scrolling = true;
@@ -322,8 +324,38 @@ TEST(PendingErrorPresenter, ShowsEveryMessageInTurn)
         ASSERT_TRUE(presenter.Begin(take, {}, text));
         EXPECT_EQ(text, expected);
         presenter.End();
+        clock.Advance(std::chrono::milliseconds(PendingErrorPresenter::kQuietMs));
     }
     EXPECT_FALSE(presenter.Begin(take, {}, text));
+}
+
+// After the user closes a box, the next waits a quiet spell in which the
+// toolbar is the user's; what comes meanwhile waits, folded and in order.
+TEST(PendingErrorPresenter, WaitsAQuietSpellAfterABoxClosed)
+{
+    PendingErrorMessageQueue queue;
+    const auto take = [&queue](std::string& text) { return queue.TakeFront(text); };
+    ManualClock clock;
+    PendingErrorPresenter presenter(clock.Clock());
+    queue.PushBack("first");
+    std::string text;
+    ASSERT_TRUE(presenter.Begin(take, {}, text));
+    presenter.End();
+    for (int tick = 0; tick < 199; ++tick) {
+        queue.PushBack("second");
+        queue.PushBack("third");
+        clock.Advance(std::chrono::milliseconds(10));
+        ASSERT_FALSE(presenter.Begin(take, {}, text)) << tick;
+    }
+    EXPECT_EQ(queue.GetCount(), 2);
+    clock.Advance(std::chrono::milliseconds(PendingErrorPresenter::kQuietMs - 1990));
+    ASSERT_TRUE(presenter.Begin(take, {}, text));
+    EXPECT_EQ(text, "second\r\n\r\n(repeated 198 times)");
+    presenter.End();
+    EXPECT_FALSE(presenter.Begin(take, {}, text));
+    clock.Advance(std::chrono::milliseconds(PendingErrorPresenter::kQuietMs));
+    ASSERT_TRUE(presenter.Begin(take, {}, text));
+    EXPECT_EQ(text, "third\r\n\r\n(repeated 198 times)");
 }
 
 std::set<std::string>* g_existing = nullptr;
