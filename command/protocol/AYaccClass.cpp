@@ -192,7 +192,8 @@ bool AYaccClass::ParseEventHead(std::unique_ptr<CEventClass>& event)
         }
         if (!Expect(kScriptTokenClose)) return false;
         CVarClass* variable = m_runtime.variables->Find(name);
-        event = std::make_unique<CReceiveEvent>(*m_runtime.shared, variable != nullptr ? variable->GetString() : "");
+        event = std::make_unique<CReceiveEvent>(*m_runtime.shared, variable != nullptr ? variable->GetString() : "",
+                                                m_runtime.clock);
         break;
     }
     default: return false;

@@ -130,12 +130,12 @@ bool CTriggerEvent::Test()
     return true;
 }
 
-CReceiveEvent::CReceiveEvent(ProtocolSharedState& shared, std::string pattern)
-    : CEventClass("Receive"), m_shared(shared), m_pattern(std::move(pattern))
+CReceiveEvent::CReceiveEvent(ProtocolSharedState& shared, std::string pattern, Clock clock)
+    : CEventClass("Receive"), m_shared(shared), m_pattern(std::move(pattern)), m_clock(std::move(clock))
 {
     ++m_shared.receive.eventCount;
-    // A script parsed anew (the protocol restarted) begins a new spell.
-    m_shared.receive.readFailureTold = false;
+    // A script parsed anew (the protocol restarted) tells a failed read again.
+    m_shared.receive.readFailures = RepeatedFailureGate();
     if (m_pattern.size() > m_shared.receive.longestPattern) m_shared.receive.longestPattern = m_pattern.size();
 }
 
@@ -148,9 +148,7 @@ bool CReceiveEvent::Test()
 {
     ScriptReceiveState& receive = m_shared.receive;
     if (m_shared.serialPort == nullptr || !m_shared.serialPort->ReadAvailable(receive.received, kReceiveReadBytes)) {
-        if (!std::exchange(receive.readFailureTold, true)) PushScriptMessage(script_texts::kReadSerialFailed);
-    } else {
-        receive.readFailureTold = false;
+        if (receive.readFailures.Note(m_clock.Now())) PushScriptMessage(script_texts::kReadSerialFailed);
     }
     if (receive.received.size() > kMaxReceivedBytes) {
         receive.received.erase(0, receive.received.size() - kMaxReceivedBytes);

@@ -133,7 +133,8 @@ private:
 // state by one step a test.
 class CReceiveEvent : public CEventClass {
 public:
-    CReceiveEvent(ProtocolSharedState& shared, std::string pattern);
+    // clock: when a failed read is told again (ScriptReceiveState::readFailures).
+    CReceiveEvent(ProtocolSharedState& shared, std::string pattern, Clock clock = {});
     ~CReceiveEvent() override;
     bool Test() override;
 
@@ -142,6 +143,7 @@ private:
 
     ProtocolSharedState& m_shared;
     std::string m_pattern;
+    Clock m_clock;
 };
 
 // The most a receive event reads from the port in one test.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command/protocol/RepeatedFailureGate.h"
 #include "command/protocol/testsupport/ScriptRecorders.h"
 
 namespace {
@@ -161,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "receive(\"AB\") echo(\"ab\"); end", 12, {"ab"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A serial line that fails (an adapter pulled) fails every cycle's read: the
-// first failure of a spell is told, and a read that works ends the spell.
-TEST(ReceiveEvent, TellsTheFirstFailedReadOfASpell)
+// A serial line that fails (an adapter pulled) fails every cycle's read, and
+// one that flaps fails again after a read that worked: told once, and again
+// only after minutes without a failed read or when the protocol starts anew.
+TEST(ReceiveEvent, TellsAFailedReadOnceUntilAQuietSpellOrARestart)
 {
     ScriptHarness harness;
     harness.serial.m_readable = false;
@@ -171,15 +173,24 @@ TEST(ReceiveEvent, TellsTheFirstFailedReadOfASpell)
     harness.Initialise();
     for (int i = 0; i < 5; ++i) harness.RunCycle();
     EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{"Error reading serial port"});
+    for (int flap = 0; flap < 10; ++flap) {
+        harness.serial.m_readable = true;
+        harness.clock.Advance(std::chrono::seconds(3));
+        harness.RunCycle();
+        harness.serial.m_readable = false;
+        harness.clock.Advance(std::chrono::seconds(3));
+        harness.RunCycle();
+    }
+    EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{"Error reading serial port"});
     harness.serial.m_readable = true;
-    harness.RunCycle();
+    harness.clock.Advance(RepeatedFailureGate::kQuietSpell);
     harness.serial.m_readable = false;
     harness.RunCycle();
     harness.RunCycle();
     EXPECT_EQ(harness.messages.Messages(),
               (std::vector<std::string>{"Error reading serial port", "Error reading serial port"}));
-    // The protocol started anew parses its script again: a new spell.
-    CReceiveEvent restarted(harness.shared, "A");
+    // The protocol started anew parses its script again and tells it again.
+    CReceiveEvent restarted(harness.shared, "A", harness.clock.Clock());
     static_cast<void>(restarted.Test());
     EXPECT_EQ(harness.messages.Messages().size(), 3u);
 }

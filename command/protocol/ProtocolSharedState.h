@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "command/protocol/RepeatedFailureGate.h"
 #include "core/ZCriticalSection.h"
 
 // A host of the output protocol: the serial port or the TCP connection, as
@@ -49,9 +50,11 @@ struct ScriptReceiveState {
     int32_t compared = 0;     // receive events that compared the message
     int32_t matched = 0;      // one of them matched it
     int32_t state = 0;        // 0 start, 1 find start marker, 2 find end, 3 compare, 4 discard
-    // A failed read was told and no read has worked since: a serial line that
-    // fails, fails every cycle, and only the first failure of a spell is told.
-    bool readFailureTold = false;
+    // A serial line that fails, fails every cycle's read: the failed reads
+    // are told as RepeatedFailureGate says, once per run of the protocol
+    // (a script parsed anew starts a new gate) unless they stayed away for
+    // minutes.
+    RepeatedFailureGate readFailures;
 };
 
 class ProtocolSharedState {
