@@ -541,7 +541,7 @@ time(10)
 end
 )";
 
-// The texts told, each kind once: a list of the distinct texts.
+// The distinct texts told, sorted.
 std::vector<std::string> Distinct(std::vector<std::string> texts)
 {
     std::sort(texts.begin(), texts.end());
@@ -606,9 +606,11 @@ TEST_F(ProtocolEngineSpellTest, TellsAHostThatLeavesAndComesBackOnce)
         ASSERT_NO_FATAL_FAILURE(Tick(engine));
     }
     EXPECT_GE(visits, 8);
-    EXPECT_EQ(Distinct(messages), messages);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Operation would block.",
-                                                  "Script error: failed to write to TCP/IP socket."}));
+    // In either order: the refusal is told at the next poll, the failed send
+    // at once.
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(Distinct(messages), (std::vector<std::string>{"Operation would block.",
+                                                            "Script error: failed to write to TCP/IP socket."}));
     engine.Shutdown();
 }
 
