@@ -294,6 +294,16 @@ void RemoteControlClient::CloseData()
     m_dataBytes.clear();
 }
 
+void RemoteControlClient::ResetConnections()
+{
+    const linger reset{1, 0};
+    for (const UniqueFd* connection : {&m_command, &m_data}) {
+        if (*connection) setsockopt(connection->Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    CloseCommand();
+    CloseData();
+}
+
 std::optional<uint16_t> RemoteControlClient::U16Of(const RemoteFrame& frame)
 {
     PayloadReader reader(frame.payload);

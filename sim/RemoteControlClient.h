@@ -135,6 +135,8 @@ public:
 
     void CloseCommand();
     void CloseData();
+    // Both connections end with a reset (no orderly close).
+    void ResetConnections();
 
     // Payload readers; nothing when the payload does not have the layout.
     static std::optional<uint16_t> U16Of(const RemoteFrame& frame);

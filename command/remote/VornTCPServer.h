@@ -170,6 +170,10 @@ private:
     // Passes the connected probes followed into the own settings on to the
     // worker (through the settings lock) while the server holds control.
     [[nodiscard]] int StoreFollowedProbes();
+    // While no client has the own settings: they name the connected cameras
+    // (added, marked available or not) with a connected one selected, as the
+    // worker needs to measure and calibrate. True when they changed.
+    bool FollowConnectedCameras();
     [[nodiscard]] int SendPendingErrors();
     // Holds the numbers of the ports that are not held yet.
     void HoldPorts();
