@@ -432,6 +432,18 @@ private:
     std::vector<std::string> m_refusals;
 };
 
+// The admitted client gets and sets the settings and starts: its START
+// measures, and neither the client nor the worker meets an error.
+void ExpectSettingsAndStartWork(ServerStartWorld& world, ServerStartClient& client)
+{
+    EXPECT_TRUE(client.SetSettings());
+    client.Start(1);
+    client.Read(20);
+    EXPECT_EQ(client.Answers(), std::vector<std::string>{"acknowledged and measures"});
+    EXPECT_EQ(client.ToldErrors(), std::vector<std::string>{});
+    EXPECT_EQ(world.failures, std::vector<std::string>{});
+}
+
 bool HoldsNotCalibrated(const std::vector<std::string>& answers)
 {
     return std::any_of(answers.begin(), answers.end(),
@@ -576,12 +588,7 @@ TEST_F(VornTCPServerStartTest, AClientKeepingTheServedCamerasMeasures)
     world.Pass();
     ServerStartClient client(world, true, false);
     ASSERT_TRUE(client.Connect());
-    ASSERT_TRUE(client.SetSettings());
-    client.Start(1);
-    client.Read(10);
-    EXPECT_EQ(client.Answers(), std::vector<std::string>{"acknowledged and measures"});
-    EXPECT_EQ(client.ToldErrors(), std::vector<std::string>{});
-    EXPECT_EQ(world.failures, std::vector<std::string>{});
+    ExpectSettingsAndStartWork(world, client);
 }
 
 // The user's answers to the new-tip question.
@@ -651,12 +658,7 @@ TEST_P(ServerStartLeaveTest, TheAnswerIsCarriedOutAndTheNextClientMeasures)
         status = second.TryConnect();
     }
     ASSERT_EQ(status, ACCEPTED);
-    EXPECT_TRUE(second.SetSettings());
-    second.Start(1);
-    second.Read(20);
-    EXPECT_EQ(second.Answers(), std::vector<std::string>{"acknowledged and measures"});
-    EXPECT_EQ(second.ToldErrors(), std::vector<std::string>{});
-    EXPECT_EQ(world.failures, std::vector<std::string>{});
+    ExpectSettingsAndStartWork(world, second);
     EXPECT_EQ(world.calibrations.size(), answer == ServerStartAnswer::kRecalibrate ? 1u : 0u);
     EXPECT_EQ(world.calibrationsEnded, 0);
     EXPECT_EQ(world.WorkerTip(), kProbeTip);
