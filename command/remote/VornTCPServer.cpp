@@ -221,7 +221,8 @@ int VornTCPServer::AdmissionStatus(int controlRefusal) const
         return OTHER;   // interrupted by a calibration
     }
     // The last client's control goes back (its measurement stopped, the own
-    // settings fresh) only once another source gives the settings back.
+    // settings fresh) only once another source gives the settings back and
+    // no calibration runs.
     if (m_renounceOwed) return UPDATING;
     switch (controlRefusal) {
     case 0: return ACCEPTED;
@@ -442,7 +443,8 @@ int VornTCPServer::OnHardwareConfigurationChange()
         return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
     }
     // Changed in place, the own settings reach the worker only with a store:
-    // without one it would measure with a model of another tip, or none.
+    // without one it would measure with a model of another tip, or none, or
+    // without a camera.
     if (changed && m_inControl) m_followedProbesToStore = true;
     if (m_client && m_client->SendHardwareConfigChange(*m_hardware) != 0) {
         return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
