@@ -133,11 +133,12 @@ public:
     // True when the program closes the connection before the deadline.
     bool WaitCommandClosed(const Pump& pump, std::chrono::milliseconds deadline = kDefaultDeadline);
 
-    // How long a wait polls for the program's bytes between two calls of the
-    // pump (2 ms). A test whose pump runs the program's passes on the same
-    // thread sets 0: what a pass sent is there when it returns, so the wait
-    // goes on with the next pass at once instead of idling.
-    void SetPollStep(std::chrono::milliseconds step) { m_pollStepMs = static_cast<int>(step.count()); }
+    // For a test whose pump runs the program's passes on the same thread:
+    // what a pass sent is there when it returns, so a wait goes on with the
+    // next pass at once instead of polling 2 ms for bytes, and the client
+    // acknowledges what it reads at once, so that the program's next piece
+    // of a reply is not held back for the acknowledgement (up to 40 ms).
+    void SetDrivenByPump() { m_drivenByPump = true; }
 
     void CloseCommand();
     void CloseData();
@@ -167,7 +168,7 @@ private:
     bool m_commandClosed = false;   // a read found the program's end closed
     bool m_dataClosed = false;
     uint16_t m_sequenceCounter = 1;
-    int m_pollStepMs = 2;
+    bool m_drivenByPump = false;
     std::vector<RemoteFrame> m_unsolicited;
 };
 

@@ -290,7 +290,7 @@ public:
         : m_world(world), m_client(world.commandPort, world.dataPort), m_alwaysReuse(alwaysReuse),
           m_selectsCamera(selectsCamera)
     {
-        m_client.SetPollStep(0ms);   // the pump is the program's pass
+        m_client.SetDrivenByPump();
     }
 
     // The admission's status (ACCEPTED once greeted), -1 without an answer.
