@@ -136,6 +136,15 @@ int VornCommandProcessorStateActiveUpdating::EnterFrom(VornCommandProcessorState
 {
     return current.TransitionTo(this);
 }
+int VornCommandProcessorStateActiveUpdating::TransitionTo(VornCommandProcessorStateError*)
+{
+    // The worker measures while a source holds the settings lock: as from
+    // ACTIVE, it stops while the error is handled, so that it is idle when
+    // the error is resumed and the processor takes it as INACTIVE (a
+    // calibration queued then finds it ready). ERROR is entered all the same.
+    BestEffort(ExecuteCommand(kWorkerCommandStop, 0));
+    return 0;
+}
 int VornCommandProcessorStateActiveUpdating::TransitionTo(VornCommandProcessorStateActive*)
 {
     return 0;

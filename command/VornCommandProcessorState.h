@@ -96,6 +96,7 @@ public:
     using VornCommandProcessorState::TransitionTo;
     [[nodiscard]] int HandleWorkerEvents() override { return 0; }
     [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateError* to) override;
     [[nodiscard]] int TransitionTo(VornCommandProcessorStateActive* to) override;
 };
 

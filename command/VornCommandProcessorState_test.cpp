@@ -32,7 +32,7 @@ constexpr Cell No(int error) { return {error, ""}; }
 const Cell kTable[7][7] = {
     /* ACTIVE */ {Ok(), Ok(), Ok(), No(158204), Ok("1/0"), No(158206), Ok("1/0")},
     /* INACTIVE */ {Ok(), Ok(), No(158203), Ok(), No(158205), Ok(), Ok()},
-    /* ACTIVEUPDATING */ {Ok(), No(158202), No(158203), No(158204), No(158205), No(158206), Ok()},
+    /* ACTIVEUPDATING */ {Ok(), No(158202), No(158203), No(158204), No(158205), No(158206), Ok("1/0")},
     /* INACTIVEUPDATING */ {No(158201), Ok(), No(158203), No(158204), No(158205), No(158206), Ok()},
     /* ACTIVEINTERRUPTED */ {Ok("0/0"), No(158202), No(158203), No(158204), No(158205), No(158206), Ok()},
     /* INACTIVEINTERRUPTED */ {No(158201), Ok(), No(158203), No(158204), No(158205), No(158206), Ok()},

@@ -96,6 +96,13 @@ int VornCommandSource::GetTargetWorkerState() const
 
 bool VornCommandSource::IsWorkerKnownIdle() const { return m_processor != nullptr && m_processor->IsWorkerKnownIdle(); }
 
+bool VornCommandSource::IsSettingsLockedByAnother() const
+{
+    if (m_processor == nullptr) return false;
+    const int holder = m_processor->GetSettingsLockHolder();
+    return holder >= 0 && holder != m_sourceIndex;
+}
+
 uint16_t VornCommandSource::NextRequestId()
 {
     if (m_requestCounter == 0) m_requestCounter = 1;

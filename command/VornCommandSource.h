@@ -88,6 +88,9 @@ public:
     int GetTargetWorkerState() const;
     // The processor's IsWorkerKnownIdle; false for a source no processor registered.
     bool IsWorkerKnownIdle() const;
+    // Another source holds the settings lock (also one whose lock outlived
+    // an error); false for a source no processor registered.
+    bool IsSettingsLockedByAnother() const;
 
     // 1, 2, ..., 65535, 1, ...: never 0.
     uint16_t NextRequestId();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -28,10 +30,17 @@ constexpr uint32_t kRemoteLargestSettingsText = 64u << 20;
 constexpr size_t kRemoteClientReadBytes = 1u << 16;
 
 // Appends what the socket has within one poll step; false once it is closed.
-bool ReadRemoteBytes(int fd, std::string& into)
+bool ReadRemoteBytes(int fd, std::string& into, bool drivenByPump)
 {
+    if (drivenByPump) {
+        // The program's command connection sends with delay (Nagle): a reply
+        // in more than one piece waits for this end's acknowledgement of the
+        // first, which the system would hold back for up to 40 ms.
+        const int quick = 1;
+        static_cast<void>(setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick));
+    }
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, kRemoteClientPollStepMs) <= 0) return true;
+    if (poll(&p, 1, drivenByPump ? 0 : kRemoteClientPollStepMs) <= 0) return true;
     thread_local std::vector<char> buffer(kRemoteClientReadBytes);
     const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (n > 0) {
@@ -232,7 +241,7 @@ std::optional<RemoteFrame> RemoteControlClient::ReadFrame(int fd, std::string& b
         }
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         if (pump) pump();
-        if (!ReadRemoteBytes(fd, buffer)) {
+        if (!ReadRemoteBytes(fd, buffer, m_drivenByPump)) {
             closed = true;
             return std::nullopt;
         }
@@ -277,7 +286,7 @@ bool RemoteControlClient::WaitCommandClosed(const Pump& pump, std::chrono::milli
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
         if (pump) pump();
-        if (!ReadRemoteBytes(m_command.Get(), m_commandBytes)) return true;
+        if (!ReadRemoteBytes(m_command.Get(), m_commandBytes, m_drivenByPump)) return true;
     }
     return false;
 }
@@ -292,6 +301,16 @@ void RemoteControlClient::CloseData()
 {
     m_data.Reset();
     m_dataBytes.clear();
+}
+
+void RemoteControlClient::ResetConnections()
+{
+    const linger reset{1, 0};
+    for (const UniqueFd* connection : {&m_command, &m_data}) {
+        if (*connection) setsockopt(connection->Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    CloseCommand();
+    CloseData();
 }
 
 std::optional<uint16_t> RemoteControlClient::U16Of(const RemoteFrame& frame)

@@ -133,8 +133,17 @@ public:
     // True when the program closes the connection before the deadline.
     bool WaitCommandClosed(const Pump& pump, std::chrono::milliseconds deadline = kDefaultDeadline);
 
+    // For a test whose pump runs the program's passes on the same thread:
+    // what a pass sent is there when it returns, so a wait goes on with the
+    // next pass at once instead of polling 2 ms for bytes, and the client
+    // acknowledges what it reads at once, so that the program's next piece
+    // of a reply is not held back for the acknowledgement (up to 40 ms).
+    void SetDrivenByPump() { m_drivenByPump = true; }
+
     void CloseCommand();
     void CloseData();
+    // Both connections end with a reset (no orderly close).
+    void ResetConnections();
 
     // Payload readers; nothing when the payload does not have the layout.
     static std::optional<uint16_t> U16Of(const RemoteFrame& frame);
@@ -159,6 +168,7 @@ private:
     bool m_commandClosed = false;   // a read found the program's end closed
     bool m_dataClosed = false;
     uint16_t m_sequenceCounter = 1;
+    bool m_drivenByPump = false;
     std::vector<RemoteFrame> m_unsolicited;
 };
 

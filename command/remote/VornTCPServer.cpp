@@ -15,7 +15,10 @@
 #include "net/ZNetObject.h"
 #include "net/ZRouterHelperProxy.h"
 #include "settings/RemoteControlSettings.h"
+#include "settings/VornHardwareConfiguration.h"
 #include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "worker_boundary/VornHardwareConfigurationFromWorker.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 
 namespace {
@@ -37,6 +40,8 @@ constexpr int kRemoteStateActive = 1;
 constexpr int kRemoteStateInactive = 2;
 constexpr int kRemoteStateActiveUpdating = 3;
 constexpr int kRemoteStateInactiveUpdating = 4;
+constexpr int kRemoteStateActiveInterrupted = 5;
+constexpr int kRemoteStateInactiveInterrupted = 6;
 constexpr int kRemoteStateError = 7;
 
 void RegisterRemoteServerNames()
@@ -212,9 +217,12 @@ int VornTCPServer::CheckAcceptable(const std::string& protocolText, const Client
 
 int VornTCPServer::AdmissionStatus(int controlRefusal) const
 {
-    if (m_remoteState == 5 || m_remoteState == 6) return OTHER;   // interrupted by a calibration
+    if (m_remoteState == kRemoteStateActiveInterrupted || m_remoteState == kRemoteStateInactiveInterrupted) {
+        return OTHER;   // interrupted by a calibration
+    }
     // The last client's control goes back (its measurement stopped, the own
-    // settings fresh) only once another source gives the settings back.
+    // settings fresh) only once another source gives the settings back and
+    // no calibration runs.
     if (m_renounceOwed) return UPDATING;
     switch (controlRefusal) {
     case 0: return ACCEPTED;
@@ -430,11 +438,13 @@ int VornTCPServer::OnHardwareConfigurationChange()
     GetHardwareConfiguration(*m_hardware);
     bool changed = false;
     if (FollowConnectedProbes(changed) != 0) return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
+    if (!m_client) changed = FollowConnectedCameras() || changed;
     if (changed && OnVornSettingsChange() != 0) {
         return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
     }
     // Changed in place, the own settings reach the worker only with a store:
-    // without one it would measure with a model of another tip, or none.
+    // without one it would measure with a model of another tip, or none, or
+    // without a camera.
     if (changed && m_inControl) m_followedProbesToStore = true;
     if (m_client && m_client->SendHardwareConfigChange(*m_hardware) != 0) {
         return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
@@ -459,6 +469,17 @@ int VornTCPServer::FollowConnectedProbes(bool& changed)
         changed = true;
     }
     return 0;
+}
+
+bool VornTCPServer::FollowConnectedCameras()
+{
+    VornHardwareConfiguration connected;
+    SetFromWorkerConfiguration(connected, *m_hardware);
+    ZCameraSetup& setup = *m_ownSettings->GetCameraSetup();
+    bool changed = false;
+    connected.UpdateCameraSetup(setup, &changed);
+    if (setup.GetNumberOfAvailableCameras() > 0) VornHardwareConfiguration::SelectFirstAvailableCamera(setup, &changed);
+    return changed;
 }
 
 // Control.
@@ -486,10 +507,13 @@ void VornTCPServer::RevokeControl()
     m_inControl = false;
     m_followedProbesToStore = false;
     ResetSettings();
-    // The fresh settings name the probes still connected, with the model of
-    // the reported tip: the grant that follows hands them to the worker.
+    // The fresh settings name the cameras and probes still connected (a
+    // connected camera selected), with the model of the reported tip: the
+    // grant that follows hands them to the worker, which measures and
+    // calibrates with them.
     bool changed = false;
     BestEffort(FollowConnectedProbes(changed));
+    FollowConnectedCameras();
 }
 
 bool VornTCPServer::HasSettingsToStore() const
@@ -540,12 +564,16 @@ int VornTCPServer::CleanUpAfterClient()
 int VornTCPServer::RenounceOwedControl()
 {
     if (!m_renounceOwed || m_client) return 0;
-    // Another source holds the settings lock (the probe monitor asks the user
-    // about a new tip): the processor refuses the renounce now, and the
-    // holder's answer must not be lost to an error. It goes once the lock is
-    // free, and not in an error, which the server resumes first.
+    // The renounce hands the worker the own settings afresh with a REFRESH.
+    // It waits while another source holds the settings lock (the probe
+    // monitor asks the user about a new tip), also when the lock outlived an
+    // error the server resumed: the holder's answer must not be lost to an
+    // error, nor its release overwrite the fresh settings. It waits while a
+    // calibration runs (the user's Recalibrate), which a REFRESH would end,
+    // and in an error, which the server resumes first.
     if (m_remoteState == kRemoteStateActiveUpdating || m_remoteState == kRemoteStateInactiveUpdating ||
-        m_remoteState == kRemoteStateError) {
+        m_remoteState == kRemoteStateActiveInterrupted || m_remoteState == kRemoteStateInactiveInterrupted ||
+        m_remoteState == kRemoteStateError || IsSettingsLockedByAnother()) {
         return 0;
     }
     m_renounceOwed = false;

@@ -6,7 +6,9 @@
 // the client's commands under the client's request numbers, hands out and
 // takes back the settings, and tells the client the processor's state, the
 // settings, the hardware, the cycles of the subscribed channel groups, the
-// errors, the results and the button events.
+// errors, the results and the button events. Its own settings, which the
+// worker measures with while no client has set its own, name the connected
+// cameras (one of them selected) and probes (the model of the reported tip).
 //
 //   RemoteServerOptions options;                  // ports, bind address, allow-list ...
 //   auto server = std::make_unique<VornTCPServer>(options);
@@ -116,9 +118,10 @@ public:
     [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
     [[nodiscard]] int GrantControl(VornSettings** settings) override;
     void RevokeControl() override;
-    // While the server holds control: the connected probes it followed into
-    // its own settings (the model of the reported tip) have not reached the
-    // worker yet, and the processor's state lets them go soon.
+    // While the server holds control: the connected hardware it followed
+    // into its own settings (the model of the reported tip; the cameras while
+    // no client has the settings) has not reached the worker yet, and the
+    // processor's state lets it go soon.
     bool HasSettingsToStore() const override;
 
     // The acceptor's questions (RemoteClientGate).
@@ -167,9 +170,13 @@ private:
     // Hands control back once no other source holds the settings lock any
     // more, for a client that left while one did.
     [[nodiscard]] int RenounceOwedControl();
-    // Passes the connected probes followed into the own settings on to the
+    // Passes the connected hardware followed into the own settings on to the
     // worker (through the settings lock) while the server holds control.
     [[nodiscard]] int StoreFollowedProbes();
+    // While no client has the own settings: they name the connected cameras
+    // (added, marked available or not) with a connected one selected, as the
+    // worker needs to measure and calibrate. True when they changed.
+    bool FollowConnectedCameras();
     [[nodiscard]] int SendPendingErrors();
     // Holds the numbers of the ports that are not held yet.
     void HoldPorts();
@@ -199,7 +206,7 @@ private:
     int m_remoteState = 2;
     // The own settings are the processor's current settings.
     bool m_inControl = false;
-    // The connected probes followed into the own settings wait to be stored.
+    // The connected hardware followed into the own settings waits to be stored.
     bool m_followedProbesToStore = false;
     bool m_followedStoreRefusalTold = false;   // until a store takes the lock again
     // The client has left while another source held the settings lock:

@@ -1,9 +1,13 @@
 // A client's START through the real remote-control server (the default
 // source, as with -CTRL=tcpserver), the real command processor and the real
 // probe monitor, with the worker played on the boundary as the measuring
-// worker behaves: it knows the connected handheld probe from the
-// controller's report, makes it the active probe when it starts, and measures
-// only with the model of the probe's tip in the settings it took last.
+// worker behaves: it reports its states, knows the connected handheld probe
+// from the controller's report, makes it the active probe when it starts,
+// takes the settings anew with every START, REFRESH and calibration, and
+// measures and calibrates only with a selected, available camera in them,
+// measuring only with the model of the probe's tip. A REFRESH while it
+// calibrates ends the calibration (it goes idle, then measures); a command
+// it fails puts it in its error state until a RESUME.
 
 #include "command/remote/VornTCPServer.h"
 
@@ -14,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -96,22 +101,24 @@ public:
         processor = std::make_unique<VornCommandProcessor>(
             std::make_unique<VornTCPServer>(remotetest::LoopbackServerOptions(commandPort, dataPort, m_clock.Clock())),
             std::move(others), m_worker, &m_app, operations);
+        Report(kWorkerReportedIdle);
         m_clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
         Pass();
     }
 
-    // One pass of the processor, then the worker takes what was queued.
+    // One pass of the processor, then the worker takes what was queued,
+    // answering every command as the worker does (an empty text for success).
     void Pass()
     {
         processor->Go();
         VornWorkerCommandItem item;
         while (m_worker.GetCommandQueue().PopFront(item)) {
-            std::string answer;
-            if (item.code == kWorkerCommandRefresh) m_worker.GetSettings(m_workerSettings);
-            if (item.code == kWorkerCommandStart) answer = Start();
-            if (item.commandId != 0) {
-                EXPECT_TRUE(m_worker.GetResultQueue().PushBack(VornWorkerResultItem{item.commandId, answer}));
-            }
+            const std::string failure = Execute(item.code);
+            EXPECT_TRUE(m_worker.GetResultQueue().PushBack(VornWorkerResultItem{item.commandId, failure}));
+            if (!failure.empty()) Fail(failure);
+            // The calibration's state takes its first steps after the
+            // command was answered.
+            if (std::exchange(m_calibrationToBegin, false)) Calibrate();
         }
     }
     RemoteControlClient::Pump Pump()
@@ -127,6 +134,15 @@ public:
         m_worker.SetHardwareConfiguration(Hardware(m_probeActive));
     }
 
+    // Ostrel is done: the worker leaves the calibration, and the main window
+    // tells the monitor (as when the worker closes the calibration's box).
+    void FinishCalibration()
+    {
+        ASSERT_EQ(m_state, kWorkerReportedCalibrateAerotip);
+        Report(kWorkerReportedIdle);
+        ASSERT_TRUE(question.answers.PushBack(2));
+    }
+
     int WorkerTip()
     {
         const auto* model = dynamic_cast<const ZUnifiedAerotipModel*>(
@@ -138,6 +154,13 @@ public:
     uint16_t dataPort = 0;
     ServerStartProbeQuestion question;
     std::unique_ptr<VornCommandProcessor> processor;
+    // What the worker failed with, each failure once.
+    std::vector<std::string> failures;
+    // The calibrations that started (Ostrel ran), with the camera and the
+    // handheld probe of their settings; and those a REFRESH ended.
+    std::vector<std::string> calibrations;
+    int calibrationsEnded = 0;
+    bool IsCalibrating() const { return m_state == kWorkerReportedCalibrateAerotip; }
 
 private:
     VornWorkerHardwareConfiguration Hardware(bool probeActive)
@@ -154,16 +177,96 @@ private:
         return hardware;
     }
 
+    void Report(int state)
+    {
+        if (state == m_state) return;
+        m_state = state;
+        EXPECT_TRUE(m_worker.GetStateChangeQueue().PushBack(state));
+    }
+    void Fail(const std::string& failure)
+    {
+        failures.push_back(failure);
+        Report(kWorkerReportedError);
+    }
+
+    // The worker's command loop: "" or the failure it answers with.
+    std::string Execute(int code)
+    {
+        const bool idle = m_state == kWorkerReportedIdle;
+        switch (code) {
+        case kWorkerCommandStart:
+            m_worker.GetSettings(m_workerSettings);
+            if (m_state == kWorkerReportedError) return "96962\xA7START in the error state.";
+            return Measure();
+        case kWorkerCommandStop:
+            if (m_state == kWorkerReportedError) return "96963\xA7STOP in the error state.";
+            Report(kWorkerReportedIdle);
+            return "";
+        case kWorkerCommandRefresh:
+            if (idle || m_state == kWorkerReportedError) {
+                m_worker.GetSettings(m_workerSettings);
+                return "";
+            }
+            if (m_state == kWorkerReportedCalibrateAerotip) ++calibrationsEnded;
+            Report(kWorkerReportedIdle);
+            m_worker.GetSettings(m_workerSettings);
+            return Measure();
+        case kWorkerCommandCalibrateAerotip:
+            if (!idle) return "";
+            m_worker.GetSettings(m_workerSettings);
+            Report(kWorkerReportedCalibrateAerotip);
+            m_calibrationToBegin = true;
+            return "";
+        case kWorkerCommandResume:
+            if (m_state == kWorkerReportedError) Report(kWorkerReportedIdle);
+            return "";
+        default:
+            return "";
+        }
+    }
+
+    // The set-up's camera as the worker builds it: the selected camera,
+    // available; "" when the settings allow it.
+    std::string CameraFailure()
+    {
+        ZCameraSetup& setup = *m_workerSettings.GetCameraSetup();
+        const ZCameraSpecificSettings& selected = *setup.GetSelectedCamera();
+        if (setup.GetNumberOfAvailableCameras() == 0 || !selected.GetSelected()) {
+            return "96914\xA7There is no active camera defined.";
+        }
+        if (!selected.GetIsAvailable()) return "96970\xA7The selected camera is not available.";
+        return "";
+    }
+
     // The worker measures with the connected probe, which becomes the active
     // one (and is reported so), and only with the model of its tip.
-    std::string Start()
+    std::string Measure()
     {
-        if (!m_probeConnected) return "";
-        if (!m_probeActive) {
+        if (const std::string camera = CameraFailure(); !camera.empty()) return camera;
+        if (m_probeConnected && !m_probeActive) {
             m_probeActive = true;
             m_worker.SetHardwareConfiguration(Hardware(true));
         }
-        return WorkerTip() == kProbeTip ? "" : "96924\xA7The Aerotip 4711 is not calibrated with tip number 3.";
+        if (m_probeConnected && WorkerTip() != kProbeTip) {
+            return "96924\xA7The Aerotip 4711 is not calibrated with tip number 3.";
+        }
+        Report(kWorkerReportedMeasuring);
+        return "";
+    }
+
+    // The calibration's first steps: its set-up (the camera) and the active
+    // probe Ostrel is started for; a failure is the worker's own error.
+    void Calibrate()
+    {
+        std::string failure = CameraFailure();
+        if (failure.empty() && !m_probeActive) failure = "98036\xA7There is no active probe.";
+        if (!failure.empty()) {
+            EXPECT_TRUE(m_worker.GetResultQueue().PushBack(VornWorkerResultItem{0, failure}));
+            Fail(failure);
+            return;
+        }
+        calibrations.push_back(m_workerSettings.GetCameraSetup()->GetSelectedCamera()->GetCameraSerialNumber() + " " +
+                               m_workerSettings.GetProbeSelection()->GetSelectedAerotipSerialNumber());
     }
 
     UniqueFd m_commandReservation;
@@ -174,14 +277,20 @@ private:
     VornSettings m_workerSettings;
     bool m_probeConnected = false;
     bool m_probeActive = false;
+    int m_state = kWorkerReportedNotConnected;
+    bool m_calibrationToBegin = false;
 };
 
 // A client as the example client drives it.
 class ServerStartClient {
 public:
-    ServerStartClient(ServerStartWorld& world, bool alwaysReuse)
-        : m_world(world), m_client(world.commandPort, world.dataPort), m_alwaysReuse(alwaysReuse)
+    // selectsCamera: its settings select the camera C1 as available; else
+    // it takes the camera set-up as the program serves it.
+    ServerStartClient(ServerStartWorld& world, bool alwaysReuse, bool selectsCamera = true)
+        : m_world(world), m_client(world.commandPort, world.dataPort), m_alwaysReuse(alwaysReuse),
+          m_selectsCamera(selectsCamera)
     {
+        m_client.SetDrivenByPump();
     }
 
     // The admission's status (ACCEPTED once greeted), -1 without an answer.
@@ -203,10 +312,13 @@ public:
         const std::optional<std::string> served = current ? RemoteControlClient::SettingsTextOf(*current) : std::nullopt;
         VornSettings settings;
         if (!served || ReadSettingsText(*served, settings) != 0) return false;
-        ZCameraSpecificSettings camera;
-        camera.SetCameraSerialNumber("C1");
-        camera.SetIsAvailable(true);
-        settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+        if (m_selectsCamera) {
+            ZCameraSpecificSettings camera;
+            camera.SetCameraSerialNumber("C1");
+            camera.SetIsAvailable(true);
+            camera.SetSelected(true);
+            settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+        }
         settings.GetAerotip()->SetAlwaysReuse(m_alwaysReuse);
         std::string text;
         if (WriteSettingsText(settings, text) != 0) return false;
@@ -269,6 +381,17 @@ public:
         }
         return answers;
     }
+    // The errors the program told this client unasked.
+    std::vector<std::string> ToldErrors()
+    {
+        std::vector<std::string> errors;
+        for (const vornsim::RemoteFrame& frame : m_client.Unsolicited()) {
+            if (frame.classId == RemoteControlClient::kSpontaneousError || frame.classId == RemoteControlClient::kError) {
+                errors.push_back(RemoteControlClient::TextOf(frame).value_or("?"));
+            }
+        }
+        return errors;
+    }
     bool AllAnswered()
     {
         const std::vector<std::string> answers = Answers();
@@ -277,14 +400,19 @@ public:
         });
     }
 
-    // Leaves by its disconnect, by closing its connections, or after a frame
-    // the server cannot read (an error of the pass), closing them.
-    enum class Leave { kDisconnect, kClose, kBadFrame };
+    // Leaves by its disconnect, by closing its connections, by resetting
+    // them, or after a frame the server cannot read (an error of the pass),
+    // closing them.
+    enum class Leave { kDisconnect, kClose, kReset, kBadFrame };
     bool LeaveBy(Leave how)
     {
         if (how == Leave::kDisconnect) {
             m_client.SendDisconnect();
             return m_client.WaitCommandClosed(m_world.Pump(), kClientDeadline);
+        }
+        if (how == Leave::kReset) {
+            m_client.ResetConnections();
+            return true;
         }
         if (how == Leave::kBadFrame) {
             m_client.SendSettingsStatingHugeLength();
@@ -299,9 +427,22 @@ private:
     ServerStartWorld& m_world;
     RemoteControlClient m_client;
     bool m_alwaysReuse;
+    bool m_selectsCamera;
     std::vector<uint16_t> m_starts;
     std::vector<std::string> m_refusals;
 };
+
+// The admitted client gets and sets the settings and starts: its START
+// measures, and neither the client nor the worker meets an error.
+void ExpectSettingsAndStartWork(ServerStartWorld& world, ServerStartClient& client)
+{
+    EXPECT_TRUE(client.SetSettings());
+    client.Start(1);
+    client.Read(20);
+    EXPECT_EQ(client.Answers(), std::vector<std::string>{"acknowledged and measures"});
+    EXPECT_EQ(client.ToldErrors(), std::vector<std::string>{});
+    EXPECT_EQ(world.failures, std::vector<std::string>{});
+}
 
 bool HoldsNotCalibrated(const std::vector<std::string>& answers)
 {
@@ -437,75 +578,111 @@ TEST_F(VornTCPServerStartTest, EveryStartIsAnsweredOnceWhateverTheOrder)
     EXPECT_EQ(orders, 56);
 }
 
-// The first client starts, the user is asked about the new tip, and the
-// client leaves while the question is open, however it leaves. A second
-// client waits for its admission while the monitor holds the settings for
-// the user (one that left through an error has given control back at once).
-// The user's answer is stored, and the second client's START measures. While
-// the question waits, the trace grows by a few lines, not by a line a pass.
-class ServerStartLeaveTest : public VornTCPServerStartTest,
-                             public testing::WithParamInterface<ServerStartClient::Leave> {};
-
-TEST_P(ServerStartLeaveTest, TheAnswerIsStoredAndTheNextClientMeasures)
+// The own settings follow the connected hardware from the start: a client
+// that keeps the camera set-up as the program serves it (the connected
+// camera, selected) measures at its first START.
+TEST_F(VornTCPServerStartTest, AClientKeepingTheServedCamerasMeasures)
 {
+    ServerStartWorld world(root.Path());
+    world.ReportProbe();
+    world.Pass();
+    ServerStartClient client(world, true, false);
+    ASSERT_TRUE(client.Connect());
+    ExpectSettingsAndStartWork(world, client);
+}
+
+// The user's answers to the new-tip question.
+enum class ServerStartAnswer { kReuse, kRecalibrate };
+
+// The first client starts, the user is asked about the new tip, and the
+// client leaves while the question is open, however it leaves. Until the
+// user answers, the next client is told that the settings are being updated
+// (the monitor holds them), and the trace grows by a few lines, not by a line
+// a pass. The user's answer is carried out: Re-use gives the worker the
+// stored model of the tip; Recalibrate starts Ostrel with settings that name
+// the connected camera and probe, and nothing the server does for the client
+// that left ends that calibration. Then the next client, which takes the
+// camera set-up as the program serves it, gets and sets the settings and
+// measures, and neither the worker nor the client meets an error.
+class ServerStartLeaveTest
+    : public VornTCPServerStartTest,
+      public testing::WithParamInterface<std::tuple<ServerStartClient::Leave, ServerStartAnswer>> {};
+
+TEST_P(ServerStartLeaveTest, TheAnswerIsCarriedOutAndTheNextClientMeasures)
+{
+    const auto [leave, answer] = GetParam();
     ServerStartWorld world(root.Path());
     world.ReportProbe();
     ServerStartClient first(world, false);
     ASSERT_TRUE(first.Connect());
     ASSERT_TRUE(first.SetSettings());
     first.Start(1);
-    first.Read(10);
+    for (int pass = 0; pass < 20 && world.question.asked == 0; ++pass) first.Read(1);
     ASSERT_EQ(world.question.asked, 1);
+    first.Read(2);
     EXPECT_EQ(first.Answers(), std::vector<std::string>{"acknowledged and measures"});
-    ASSERT_TRUE(first.LeaveBy(GetParam()));
+    ASSERT_TRUE(first.LeaveBy(leave));
 
     // The controller reports the probe again while the question waits.
     world.ReportProbe();
     ServerStartDebugLines().clear();
-    ServerStartClient second(world, true);
+    ServerStartClient second(world, true, false);
     // A client that closed its connections without a word is noticed on a
     // later pass: until then the same client finds it still connected.
     int early = ALREADYCONNECTED;
     for (int attempt = 0; attempt < 10 && early == ALREADYCONNECTED; ++attempt) early = second.TryConnect();
-    ASSERT_TRUE(early == ACCEPTED || early == UPDATING) << early;
-    if (early == ACCEPTED) {
-        // The settings stay the monitor's while the user decides; the client
-        // measures with those the worker has.
-        EXPECT_FALSE(second.SetSettings());
-        second.Start(1);
-    }
+    EXPECT_EQ(early, UPDATING);
     for (int pass = 0; pass < 200; ++pass) world.Pass();
+    EXPECT_EQ(second.TryConnect(), UPDATING);
     EXPECT_LT(ServerStartDebugLines().size(), 20u) << testing::PrintToString(ServerStartDebugLines());
+    EXPECT_EQ(world.processor->GetSettingsLockHolder(), 1);
 
-    ASSERT_TRUE(world.question.answers.PushBack(0));   // "Re-use"
-    for (int pass = 0; pass < 5; ++pass) world.Pass();
-    EXPECT_EQ(world.processor->GetSettingsLockHolder(), -1);
-    if (early == ACCEPTED) {
-        // The answer ends the monitor's hold, not the measurement.
-        EXPECT_EQ(world.processor->GetCurrentStateId(), ACTIVE);
+    if (answer == ServerStartAnswer::kReuse) {
+        ASSERT_TRUE(world.question.answers.PushBack(0));
+        for (int pass = 0; pass < 20 && world.processor->GetSettingsLockHolder() != -1; ++pass) world.Pass();
+        world.Pass();
+        EXPECT_EQ(world.WorkerTip(), kProbeTip);
     } else {
-        ASSERT_TRUE(second.Connect());
-        EXPECT_EQ(second.Resume(7), "");
-        EXPECT_TRUE(second.SetSettings());
-        second.Start(1);
+        ASSERT_TRUE(world.question.answers.PushBack(1));
+        for (int pass = 0; pass < 20 && world.calibrations.empty(); ++pass) world.Pass();
+        EXPECT_EQ(world.calibrations, std::vector<std::string>{"C1 4711"});
+        // Ostrel takes its time; the passes meanwhile leave it alone.
+        for (int pass = 0; pass < 20; ++pass) world.Pass();
+        EXPECT_TRUE(world.IsCalibrating());
+        EXPECT_EQ(world.calibrationsEnded, 0);
+        world.FinishCalibration();
     }
-    second.Read(20);
-    EXPECT_EQ(second.Answers(), std::vector<std::string>{"acknowledged and measures"});
+    int status = UPDATING;
+    for (int attempt = 0; attempt < 20 && status != ACCEPTED; ++attempt) {
+        world.Pass();
+        status = second.TryConnect();
+    }
+    ASSERT_EQ(status, ACCEPTED);
+    ExpectSettingsAndStartWork(world, second);
+    EXPECT_EQ(world.calibrations.size(), answer == ServerStartAnswer::kRecalibrate ? 1u : 0u);
+    EXPECT_EQ(world.calibrationsEnded, 0);
     EXPECT_EQ(world.WorkerTip(), kProbeTip);
+    EXPECT_EQ(world.question.asked, 1);
+    EXPECT_EQ(world.processor->GetSettingsLockHolder(), -1);
+    EXPECT_EQ(world.processor->GetCurrentStateId(), ACTIVE);
     EXPECT_EQ(world.processor->GetNumberOfPendingRequests(), 0u);
-    EXPECT_LT(ServerStartDebugLines().size(), 40u) << testing::PrintToString(ServerStartDebugLines());
+    EXPECT_LT(ServerStartDebugLines().size(), 60u) << testing::PrintToString(ServerStartDebugLines());
 }
 
-INSTANTIATE_TEST_SUITE_P(Leaves, ServerStartLeaveTest,
-                         testing::Values(ServerStartClient::Leave::kDisconnect, ServerStartClient::Leave::kClose,
-                                         ServerStartClient::Leave::kBadFrame),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case ServerStartClient::Leave::kDisconnect: return std::string("Disconnect");
-                             case ServerStartClient::Leave::kClose: return std::string("Close");
-                             case ServerStartClient::Leave::kBadFrame: return std::string("BadFrame");
-                             }
-                             return std::string("Other");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LeavesAndAnswers, ServerStartLeaveTest,
+    testing::Combine(testing::Values(ServerStartClient::Leave::kDisconnect, ServerStartClient::Leave::kClose,
+                                     ServerStartClient::Leave::kReset, ServerStartClient::Leave::kBadFrame),
+                     testing::Values(ServerStartAnswer::kReuse, ServerStartAnswer::kRecalibrate)),
+    [](const auto& info) {
+        std::string name;
+        switch (std::get<0>(info.param)) {
+        case ServerStartClient::Leave::kDisconnect: name = "Disconnect"; break;
+        case ServerStartClient::Leave::kClose: name = "Close"; break;
+        case ServerStartClient::Leave::kReset: name = "Reset"; break;
+        case ServerStartClient::Leave::kBadFrame: name = "BadFrame"; break;
+        }
+        return name + (std::get<1>(info.param) == ServerStartAnswer::kReuse ? "Reuse" : "Recalibrate");
+    });
 
 }  // namespace
