@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,12 +38,19 @@ public:
 // never accepts control, 2 a remote peer that does (settings value 20).
 class ProcessorTest : public testing::Test {
 protected:
-    ProcessorTest()
+    // A source of the test: name, journal, settings value.
+    using MakeSource = std::unique_ptr<RecordingSource> (*)(std::string, Journal&, int);
+    static std::unique_ptr<RecordingSource> MakeRecordingSource(std::string name, Journal& journal, int value)
+    {
+        return std::make_unique<RecordingSource>(std::move(name), journal, value);
+    }
+
+    explicit ProcessorTest(MakeSource make = &MakeRecordingSource)
     {
         RegisterCommandLibrary();
-        auto gui = std::make_unique<RecordingSource>("gui", journal, 10);
-        auto monitor = std::make_unique<RecordingSource>("monitor", journal);
-        auto remote = std::make_unique<RecordingSource>("remote", journal, 20);
+        auto gui = make("gui", journal, 10);
+        auto monitor = make("monitor", journal, 0);
+        auto remote = make("remote", journal, 20);
         m_gui = gui.get();
         m_monitor = monitor.get();
         m_remote = remote.get();
@@ -701,6 +709,92 @@ TEST_F(ProcessorTest, WorkerEventsWaitWhileSettingsAreLocked)
                                        "monitor:Cycle(3,2)", "remote:Cycle(3,2)"}));
     EXPECT_EQ(worker.GetChannelDataQueue().GetCount(), 0u);
 }
+
+// A source that keeps, of every cycle it is handed, the group and the time
+// stamp of each value (the cycle's number here), instead of a journal entry.
+class StampingSource : public RecordingSource {
+public:
+    using RecordingSource::RecordingSource;
+    int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) override
+    {
+        for (const auto& value : values) stamps.emplace_back(channelGroup, value->GetTimestamp());
+        return 0;
+    }
+    std::vector<std::pair<int, int32_t>> stamps;
+};
+
+// A measuring client's source in control; a monitor holds the settings lock
+// (the user is asked something) for the seconds of the parameter while the
+// worker measures 100 cycles a second, three blocks a cycle (the pose in
+// groups 0, 1 and 3), and the processor runs its pass every 2 ms. Once the
+// lock is given back, the client's source gets every cycle, once, in order.
+class SettingsLockHoldTest : public ProcessorTest, public testing::WithParamInterface<int> {
+protected:
+    SettingsLockHoldTest()
+        : ProcessorTest([](std::string name, Journal& journal, int value) -> std::unique_ptr<RecordingSource> {
+              return std::make_unique<StampingSource>(std::move(name), journal, value);
+          })
+    {
+    }
+    static const std::vector<std::pair<int, int32_t>>& Stamps(RecordingSource* source)
+    {
+        return static_cast<StampingSource*>(source)->stamps;
+    }
+
+    // One cycle of the worker's: its three blocks, then the five passes of
+    // the processor in the cycle's 10 ms.
+    void MeasureCycle(int32_t cycle)
+    {
+        for (const int group : {0, 1, 3}) {
+            VornWorkerDataBlock block;
+            block.channelGroup = group;
+            auto pose = std::make_unique<ZValue6D>();
+            pose->SetTimestamp(cycle);
+            block.values.push_back(std::move(pose));
+            static_cast<void>(worker.GetChannelDataQueue().PushBack(std::move(block)));
+        }
+        for (int pass = 0; pass < 5; ++pass) {
+            clock.Advance(std::chrono::milliseconds(2));
+            processor->Go();
+        }
+    }
+
+};
+
+TEST_P(SettingsLockHoldTest, EveryCycleMeasuredWhileTheSettingsAreLockedReachesTheClientAfterwards)
+{
+    constexpr int32_t kCyclesPerSecond = 100;
+    const int32_t held = GetParam() * kCyclesPerSecond;
+    ASSERT_EQ(m_remote->RequestControl(), 0);
+    ASSERT_EQ(m_remote->QueueStart(1), 0);
+    ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedMeasuring));
+    int32_t cycle = 0;
+    for (; cycle < kCyclesPerSecond; ++cycle) MeasureCycle(cycle);
+    ASSERT_EQ(Stamps(m_remote).size(), 3u * kCyclesPerSecond);
+
+    ASSERT_EQ(m_monitor->AcquireCurrentSettings(), 0);
+    ASSERT_EQ(processor->GetCurrentStateId(), ACTIVEUPDATING);
+    for (; cycle < kCyclesPerSecond + held; ++cycle) MeasureCycle(cycle);
+    EXPECT_EQ(Stamps(m_remote).size(), 3u * kCyclesPerSecond);   // nothing while the lock is held
+
+    ASSERT_EQ(m_monitor->ReleaseCurrentSettings(false, 0), 0);
+    for (const int32_t end = cycle + kCyclesPerSecond; cycle < end; ++cycle) MeasureCycle(cycle);
+    EXPECT_EQ(worker.GetChannelDataQueue().GetOverflowCount(), 0u);
+    EXPECT_EQ(worker.GetChannelDataQueue().GetCount(), 0u);
+    EXPECT_EQ(worker.GetChannelDataQueue().GetBytes(), 0u);
+    const std::vector<std::pair<int, int32_t>>& got = Stamps(m_remote);
+    ASSERT_EQ(got.size(), 3u * static_cast<size_t>(cycle));
+    for (int32_t c = 0; c < cycle; ++c) {
+        for (int b = 0; b < 3; ++b) {
+            const std::pair<int, int32_t> expected{b == 2 ? 3 : b, c};
+            ASSERT_EQ(got[static_cast<size_t>(3 * c + b)], expected) << "cycle " << c << ", block " << b;
+        }
+    }
+    EXPECT_EQ(Stamps(m_monitor), got);   // every source heard the same
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldSeconds, SettingsLockHoldTest, testing::Values(15, 60, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "s"; });
 
 TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
 {

@@ -741,9 +741,9 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
 // buffer its slots, so that no cycle stops to make them (for thousands of
 // slots a long piece of work), and a second START finds them made. The data
 // list gets as many slots as hold DataBlockSender::kPreparedValues values
-// (every slot for the probe alone, the ring as the list made it for 200
-// LEDs), never every slot of the list (4,096) whatever the block: for 200
-// LEDs that takes seconds of the worker's thread and some 170 MB.
+// (8,192 for the probe alone, the ring as the list made it for 200 LEDs),
+// never a depth of the list's bound whatever the block: for 200 LEDs 4,096
+// slots take seconds of the worker's thread and some 170 MB.
 TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
 {
     // The frame buffer's slots as the controller sends a measurement's first
@@ -771,7 +771,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         const char* what;
         int imageModeLeds;
         size_t slots;   // of the data list at the first cycle, unless its ring has more already (it never shrinks)
-    } cases[] = {{"200 image-mode LEDs", 200, 64}, {"nine image-mode LEDs", 9, 819}, {"the probe's frames", 0, 4096}};
+    } cases[] = {{"200 image-mode LEDs", 200, 64}, {"nine image-mode LEDs", 9, 819}, {"the probe's frames", 0, 8192}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);

@@ -1,14 +1,17 @@
 #include "worker_boundary/VornWorkerCommandBoundary.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "worker_boundary/WorkerBoundaryErrors.h"
 
-VornWorkerCommandBoundary::VornWorkerCommandBoundary(size_t listCapacity)
+VornWorkerCommandBoundary::VornWorkerCommandBoundary(size_t listCapacity, size_t dataBlockBytes)
     : m_commands(listCapacity, FullListPolicy::kRefuse, VORNCOMMANDPROCESSOR_LIST_FULL, &m_workerWake),
       m_results(listCapacity, FullListPolicy::kDropOldest, VORNCOMMANDPROCESSOR_LIST_OVERFLOW, &m_commandSideWake),
       m_stateChanges(listCapacity, FullListPolicy::kRefuse, VORNCOMMANDPROCESSOR_LIST_FULL, &m_commandSideWake),
       m_buttonEvents(listCapacity, FullListPolicy::kRefuse, VORNCOMMANDPROCESSOR_LIST_FULL, &m_commandSideWake),
-      m_channelData(listCapacity, FullListPolicy::kDropOldest, VORNCOMMANDPROCESSOR_LIST_OVERFLOW,
-                    &m_commandSideWake)
+      m_channelData(std::numeric_limits<size_t>::max(), FullListPolicy::kDropOldest, VORNCOMMANDPROCESSOR_LIST_OVERFLOW,
+                    &m_commandSideWake, {std::max<size_t>(dataBlockBytes, 1), &VornWorkerDataBlockBytes})
 {
 }
 

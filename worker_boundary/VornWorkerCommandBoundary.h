@@ -28,8 +28,11 @@
 class VornWorkerCommandBoundary : public VornWorkerCommandBoundaryInterfaceForWorker,
                                   public VornWorkerCommandBoundaryInterfaceForCommandSide {
 public:
-    // Every list holds at most listCapacity entries (0 counts as 1).
-    explicit VornWorkerCommandBoundary(size_t listCapacity = kWorkerBoundaryListCapacity);
+    // Every list but the data blocks' holds at most listCapacity entries (0
+    // counts as 1); the data blocks' holds blocks of at most dataBlockBytes
+    // (VornWorkerDataBlockBytes), however many.
+    explicit VornWorkerCommandBoundary(size_t listCapacity = kWorkerBoundaryListCapacity,
+                                       size_t dataBlockBytes = kDataBlockListBytes);
     ~VornWorkerCommandBoundary() override;
     VornWorkerCommandBoundary(const VornWorkerCommandBoundary&) = delete;
     VornWorkerCommandBoundary& operator=(const VornWorkerCommandBoundary&) = delete;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "worker_boundary/WorkerBoundaryErrors.h"
 
@@ -146,7 +148,8 @@ class BoundaryListTest : public testing::TestWithParam<ListCase> {};
 // room by dropping the oldest, which is only logged and counted.
 TEST_P(BoundaryListTest, FullListRefusesOrDropsTheOldest)
 {
-    VornWorkerCommandBoundary boundary(2);
+    // Two entries, and two empty data blocks' bytes.
+    VornWorkerCommandBoundary boundary(2, 2 * VornWorkerDataBlockBytes(VornWorkerDataBlock{}));
     GetThreadErrorHandler()->SetRootError(kBoundaryEarlierError, "earlier");
     EXPECT_TRUE(GetParam().push(boundary, 1));
     EXPECT_TRUE(GetParam().push(boundary, 2));
@@ -157,6 +160,46 @@ TEST_P(BoundaryListTest, FullListRefusesOrDropsTheOldest)
 
 INSTANTIATE_TEST_SUITE_P(Lists, BoundaryListTest, testing::ValuesIn(ListCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The data blocks' list is bounded in bytes, not in entries: it holds five
+// minutes of 100 cycles a second of the largest cycles it is meant for
+// (three blocks, 40 values of the largest class between them, each block's
+// list with room for 40), and drops the oldest beyond.
+TEST(VornWorkerCommandBoundary, DataBlocksOfFiveMinutesOfTheLargestCyclesFit)
+{
+    std::vector<VornWorkerDataBlock> cycle(3);
+    for (size_t value = 0; value < 40; ++value) {
+        VornWorkerDataBlock& block = cycle[value % 3];
+        block.values.reserve(40);
+        block.values.push_back(std::make_unique<ZValue6D>());
+    }
+    size_t cycleBytes = 0;
+    for (const VornWorkerDataBlock& block : cycle) cycleBytes += VornWorkerDataBlockBytes(block);
+    EXPECT_EQ(cycleBytes, 3 * (sizeof(VornWorkerDataBlock) + 40 * sizeof(void*)) + 40 * sizeof(ZValue6D));
+    EXPECT_GE(kDataBlockListBytes, 5 * 60 * 100 * cycleBytes);
+    EXPECT_LT(kDataBlockListBytes, 5 * 60 * 100 * cycleBytes + cycleBytes);
+
+    VornWorkerCommandBoundary boundary;
+    ZLockedList<VornWorkerDataBlock>& list = boundary.GetChannelDataQueue();
+    EXPECT_EQ(list.GetByteBound(), kDataBlockListBytes);
+    for (size_t i = 0; i < 3 * kWorkerBoundaryListCapacity; ++i) {
+        VornWorkerDataBlock block;
+        block.values.push_back(std::make_unique<ZValue1D>());
+        ASSERT_TRUE(list.PushBack(std::move(block))) << i;   // no bound in entries
+    }
+    EXPECT_EQ(list.GetBytes(), 3 * kWorkerBoundaryListCapacity * (sizeof(VornWorkerDataBlock) + sizeof(void*) +
+                                                                  sizeof(ZValue1D)));
+}
+
+// A bound of 0 bytes still bounds the list: one block at a time.
+TEST(VornWorkerCommandBoundary, DataBlocksAreBoundedWhateverTheBoundGiven)
+{
+    VornWorkerCommandBoundary boundary(kWorkerBoundaryListCapacity, 0);
+    ZLockedList<VornWorkerDataBlock>& list = boundary.GetChannelDataQueue();
+    EXPECT_TRUE(list.PushBack(VornWorkerDataBlock{1, {}}));
+    EXPECT_FALSE(list.PushBack(VornWorkerDataBlock{2, {}}));
+    EXPECT_EQ(list.GetCount(), 1u);
+}
 
 struct WakeCase {
     const char* name;

@@ -3,14 +3,19 @@
 // worker and the command processor hand commands, results, state changes,
 // button events and data blocks to each other through five of them.
 //
-// A list holds at most its capacity; what a push onto a full list does is the
+// A list holds at most its capacity in entries and, when it is given a bound
+// in bytes (ListByteBound), entries of at most that many bytes together; a
+// push that would pass either finds the list full. An entry larger than the
+// bound in bytes by itself is taken into an empty list (kDropOldest: every
+// older entry makes room for it). What a push onto a full list does is the
 // list's policy, fixed at construction:
 // - kDropOldest, for entries that a newer one makes less useful (data blocks,
 //   results): the oldest entry goes, so that a peer that stops reading cannot
-//   make the other side grow without end; the drop is counted and the push
-//   reports false. Each episode of drops is logged once at its start (a
-//   dismissed error with the list's full code) and once when the reader has
-//   emptied the list, with the number dropped (DropEpisode).
+//   make the other side grow without end (as many as it takes to make
+//   room); the push is counted and reports false. Each episode of drops is
+//   logged once at its start (a dismissed error with the list's full code)
+//   and once when the reader has emptied the list, with the number dropped
+//   (DropEpisode).
 // - kRefuse, for entries that must never vanish unnoticed (commands, state
 //   changes, button events): the list keeps what it holds, the new entry is
 //   not taken, the refusal is counted and raised as a root error with the
@@ -18,9 +23,9 @@
 //   sender decides what to tell its own caller.
 // A list given a wake signal raises it after every push, so that its consumer
 // waits for work instead of sleeping. Every operation takes the lock for its
-// own duration only; nothing is called under it but the element's own moves
-// and the predicate of RemoveIf (errors and the signal come after the lock is
-// let go). Any thread.
+// own duration only; nothing is called under it but the element's own moves,
+// the byte count of the entries that leave and the predicate of RemoveIf
+// (errors and the signal come after the lock is let go). Any thread.
 //
 // The entries sit in a ring of slots, kPreparedSlots of them from the start
 // (or the capacity, if smaller), that grows, up to the capacity, only when
@@ -59,6 +64,15 @@ enum class FullListPolicy {
     kRefuse,      // the new entry is refused; raised, counted
 };
 
+// A list's bound in bytes: bytesOf gives what an entry holds (the entry and
+// the storage it owns), and must give the same count while the entry sits in
+// the list. bytes 0 or no bytesOf: no bound in bytes.
+template <class T>
+struct ListByteBound {
+    size_t bytes = 0;
+    size_t (*bytesOf)(const T&) = nullptr;
+};
+
 template <class T>
 class ZLockedList {
 public:
@@ -68,12 +82,14 @@ public:
     // capacity 0 counts as 1. fullCode is what a push onto a full list logs
     // (kDropOldest) or raises (kRefuse). wakeOnPush, when given, is borrowed
     // and must outlive the list.
-    ZLockedList(size_t capacity, FullListPolicy policy, int fullCode, WakeSignal* wakeOnPush = nullptr)
+    ZLockedList(size_t capacity, FullListPolicy policy, int fullCode, WakeSignal* wakeOnPush = nullptr,
+                ListByteBound<T> byteBound = {})
         : m_slots(std::min(capacity == 0 ? 1 : capacity, kPreparedSlots)),
           m_capacity(capacity == 0 ? 1 : capacity),
           m_policy(policy),
           m_fullCode(fullCode),
-          m_wakeOnPush(wakeOnPush)
+          m_wakeOnPush(wakeOnPush),
+          m_byteBound(byteBound.bytesOf != nullptr && byteBound.bytes != 0 ? byteBound : ListByteBound<T>{})
     {
     }
     // An episode of drops that no reader ended is logged with its number now.
@@ -91,21 +107,28 @@ public:
     // kDropOldest list, or a default entry. A refused item stays in item.
     [[nodiscard]] bool PushBackExchanging(T& item)
     {
+        const size_t bytes = BytesOf(item);
         bool full = false;
         bool firstDrop = false;
         {
             ZScopedLock lock(m_section);
-            if (m_count == m_slots.size() && m_count < m_capacity) Grow();
-            full = m_count >= m_capacity;
+            full = IsFullFor(bytes);
             if (full) ++m_overflows;
-            if (!full) {
+            if (full && m_policy == FullListPolicy::kDropOldest) {
+                // The oldest entries leave their slots, which the ring reuses
+                // for the newest.
+                do {
+                    m_bytes -= BytesOf(Slot(0));
+                    m_head = Next(m_head);
+                    --m_count;
+                    firstDrop = m_drops.NoteDrop() || firstDrop;
+                } while (IsFullFor(bytes));
+            }
+            if (!full || m_policy == FullListPolicy::kDropOldest) {
+                if (m_count == m_slots.size()) Grow();
                 std::swap(item, Slot(m_count));
                 ++m_count;
-            } else if (m_policy == FullListPolicy::kDropOldest) {
-                // Every slot is taken: the oldest one's slot becomes the newest.
-                std::swap(item, Slot(0));
-                m_head = Next(m_head);
-                firstDrop = m_drops.NoteDrop();
+                m_bytes += bytes;
             }
         }
         if (full && m_policy == FullListPolicy::kRefuse) SetRootErrorFromMap(m_fullCode, this);
@@ -125,6 +148,7 @@ public:
         {
             ZScopedLock lock(m_section);
             if (m_count == 0) return false;
+            m_bytes -= BytesOf(Slot(0));
             if constexpr (std::is_trivially_copyable_v<T>) {
                 out = Slot(0);
             } else {
@@ -187,7 +211,10 @@ public:
         ZScopedLock lock(m_section);
         size_t kept = 0;
         for (size_t i = 0; i < m_count; ++i) {
-            if (predicate(Slot(i))) continue;
+            if (predicate(Slot(i))) {
+                m_bytes -= BytesOf(Slot(i));
+                continue;
+            }
             if (kept != i) std::swap(Slot(kept), Slot(i));
             ++kept;
         }
@@ -209,6 +236,14 @@ public:
         return m_overflows;
     }
     size_t GetCapacity() const { return m_capacity; }
+    // The bytes of the entries held, by the bound's count (0 without a
+    // bound in bytes), and the bound (0: none).
+    size_t GetBytes() const
+    {
+        ZScopedLock lock(m_section);
+        return m_bytes;
+    }
+    size_t GetByteBound() const { return m_byteBound.bytes; }
     // The signal every push raises (null: none), for a producer that defers
     // it over several pushes (WakeSignal::Deferral).
     WakeSignal* GetWakeOnPush() const { return m_wakeOnPush; }
@@ -224,12 +259,21 @@ private:
         return m_slots[at < m_slots.size() ? at : at - m_slots.size()];
     }
     size_t Next(size_t slot) const { return slot + 1 < m_slots.size() ? slot + 1 : 0; }
+    size_t BytesOf(const T& entry) const { return m_byteBound.bytesOf ? m_byteBound.bytesOf(entry) : 0; }
+    // Whether an entry of the bytes finds no room: the entries are at the
+    // capacity, or they and it pass the bound in bytes while the list holds
+    // any. Under m_section.
+    bool IsFullFor(size_t bytes) const
+    {
+        if (m_count >= m_capacity) return true;
+        return m_byteBound.bytes != 0 && m_count != 0 && m_bytes + bytes > m_byteBound.bytes;
+    }
     // Doubles the ring, at most to the capacity, keeping the entries in
     // order and the spare slots' storage. Under m_section.
     void Grow()
     {
         const size_t size = m_slots.size();
-        std::vector<T> grown(std::min(m_capacity, size < 4 ? 4 : 2 * size));
+        std::vector<T> grown(std::min(m_capacity, size < 4 ? 4 : size > m_capacity / 2 ? m_capacity : 2 * size));
         for (size_t i = 0; i < size; ++i) std::swap(grown[i], Slot(i));
         m_slots.swap(grown);
         m_head = 0;
@@ -245,4 +289,6 @@ private:
     WakeSignal* const m_wakeOnPush;
     uint64_t m_overflows = 0;
     DropEpisode m_drops;  // drops since the reader last emptied the list
+    const ListByteBound<T> m_byteBound;
+    size_t m_bytes = 0;   // of the m_count entries, by m_byteBound.bytesOf
 };

@@ -51,6 +51,58 @@ INSTANTIATE_TEST_SUITE_P(Policies, FullListTest,
                                          FullListCase{"Refuse", FullListPolicy::kRefuse, {1, 2, 3}, kFullCode}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A list with a bound in bytes: a push that would pass it makes room by
+// dropping as many of the oldest entries as it takes (counted once per push),
+// or is refused; an entry larger than the bound alone is held alone; the
+// bytes held follow every entry that leaves.
+size_t TextBytes(const std::string& text)
+{
+    return text.size();
+}
+
+TEST(ZLockedList, ABoundInBytesDropsTheOldestUntilTheNewEntryFits)
+{
+    ZLockedList<std::string> list(100, FullListPolicy::kDropOldest, kFullCode, nullptr, {10, &TextBytes});
+    EXPECT_EQ(list.GetByteBound(), 10u);
+    EXPECT_TRUE(list.PushBack("aaa"));
+    EXPECT_TRUE(list.PushBack("bbb"));
+    EXPECT_TRUE(list.PushBack("cccc"));
+    EXPECT_EQ(list.GetBytes(), 10u);
+    EXPECT_FALSE(list.PushBack("dddddd"));   // "aaa" and "bbb" make room
+    EXPECT_EQ(list.GetOverflowCount(), 1u);
+    EXPECT_EQ(list.GetBytes(), 10u);
+    std::string out;
+    ASSERT_TRUE(list.PopFront(out));
+    EXPECT_EQ(out, "cccc");
+    EXPECT_EQ(list.GetBytes(), 6u);
+    EXPECT_FALSE(list.PushBack("eeeeeeeeeeee"));   // larger than the bound: held alone
+    EXPECT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetBytes(), 12u);
+    EXPECT_FALSE(list.PushBack("f"));
+    ASSERT_TRUE(list.PopFront(out));
+    EXPECT_EQ(out, "f");
+    EXPECT_EQ(list.GetBytes(), 0u);
+    EXPECT_EQ(list.GetOverflowCount(), 3u);
+}
+
+TEST(ZLockedList, ABoundInBytesRefusesWhatWouldPassIt)
+{
+    GetThreadErrorHandler()->SetRootError(kEarlierError, "earlier");
+    ZLockedList<std::string> list(100, FullListPolicy::kRefuse, kFullCode, nullptr, {10, &TextBytes});
+    EXPECT_TRUE(list.PushBack("aaaaaa"));
+    EXPECT_FALSE(list.PushBack("bbbbb"));
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), kFullCode);
+    EXPECT_TRUE(list.PushBack("cccc"));
+    EXPECT_EQ(list.RemoveIf([](const std::string& text) { return text == "aaaaaa"; }), 1u);
+    EXPECT_EQ(list.GetBytes(), 4u);
+    std::string out;
+    ASSERT_TRUE(list.PopFront(out));
+    EXPECT_EQ(out, "cccc");
+    EXPECT_FALSE(list.PopFront(out));
+    EXPECT_TRUE(list.PushBack("dddddddddddd"));   // an empty list takes it
+    EXPECT_EQ(list.GetOverflowCount(), 1u);
+}
+
 // The ring against a plain deque that does what the list promises: a fixed
 // series of pushes and pops (more pushes than pops at first, so that the ring
 // grows and wraps, then more pops, so that it drains) on several capacities,

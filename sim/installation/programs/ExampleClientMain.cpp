@@ -13,6 +13,14 @@
 // client Vorn does not admit before --wait runs out, with the reason of
 // Vorn's last refusal.
 //
+// While it measures it reads its command connection too: a measurement that
+// Vorn's error ends (the controller went away) is told with Vorn's reason;
+// the client then resumes Vorn's error and starts again, every second until
+// the measurement runs (the first failure told once, the new start told),
+// and prints the poses that follow. SIGINT or SIGTERM meanwhile ends it as
+// a measurement stopped (by the error); Vorn's server resumes an error that
+// a leaving client leaves.
+//
 // With --commands it selects the camera and the probe as well, then takes
 // its requests from standard input, one word a line (start, trigger, stop,
 // resume), sends each as it comes and prints every frame Vorn sends on the
@@ -114,9 +122,13 @@ double DoubleAt(const std::string& bytes, size_t offset)
     return value;
 }
 
-std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t request)
+// The result of the request; nothing when the connection closes, SIGINT or
+// SIGTERM arrives (when interruptible) or, otherwise, the deadline passes.
+std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t request, bool interruptible = true,
+                                      std::chrono::seconds deadline = std::chrono::seconds(10))
 {
-    while (g_stop == 0) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (interruptible ? g_stop == 0 : std::chrono::steady_clock::now() < end) {
         const auto frame = client.ReadCommand(nullptr, std::chrono::seconds(1));
         if (!frame && client.CommandClosed()) return std::nullopt;
         if (!frame) continue;
@@ -179,6 +191,92 @@ bool Acknowledged(const std::optional<RemoteFrame>& reply, const char* what)
     if (reply && reply->classId == RemoteControlClient::kServerAcknowledgement) return true;
     std::fprintf(stderr, "example-client: %s refused: %s\n", what, ReasonOf(reply).c_str());
     return false;
+}
+
+// Why a measurement's poses ended.
+enum class PosesEnd { kAsked, kVornClosed, kVornError };
+
+// Prints the poses of the measurement that runs until --cycles poses were
+// printed, SIGINT or SIGTERM arrives, Vorn closes a connection or Vorn's
+// error (a spontaneous error on the command connection, whose reason goes to
+// reason) ends the measurement. The command connection is read whenever no
+// pose waits, and at least every 50 ms.
+PosesEnd PrintPoses(RemoteControlClient& client, long cycles, long& printed, std::string& reason)
+{
+    constexpr auto kCommandEvery = std::chrono::milliseconds(50);
+    auto commandRead = std::chrono::steady_clock::now();
+    while (g_stop == 0 && (cycles == 0 || printed < cycles)) {
+        const auto frame = client.ReadData(nullptr, kCommandEvery);
+        if (!frame && client.DataClosed()) return PosesEnd::kVornClosed;
+        if (!frame || std::chrono::steady_clock::now() - commandRead >= kCommandEvery) {
+            commandRead = std::chrono::steady_clock::now();
+            while (const auto notice = client.ReadCommand(nullptr, std::chrono::milliseconds(1))) {
+                if (notice->classId != RemoteControlClient::kSpontaneousError) continue;
+                reason = ReasonOf(notice);
+                return PosesEnd::kVornError;
+            }
+            if (client.CommandClosed()) return PosesEnd::kVornClosed;
+        }
+        if (!frame) continue;
+        const auto cycle = RemoteControlClient::CycleOf(*frame);
+        if (!cycle) continue;
+        for (const RemoteControlClient::Value& value : cycle->values) {
+            if (value.payload.size() < 24) continue;
+            std::printf("pose %.3f %.3f %.3f\n", DoubleAt(value.payload, 0), DoubleAt(value.payload, 8),
+                        DoubleAt(value.payload, 16));
+            std::fflush(stdout);
+            ++printed;
+        }
+    }
+    return PosesEnd::kAsked;
+}
+
+// Sends the request and waits for its result, however SIGINT or SIGTERM
+// come meanwhile; the reason of a refusal or a failure goes to reason.
+bool Carried(RemoteControlClient& client, uint16_t sent, uint16_t request, std::string& reason)
+{
+    const auto reply = client.WaitForReply(sent, nullptr);
+    if (!reply || reply->classId != RemoteControlClient::kServerAcknowledgement) {
+        reason = ReasonOf(reply);
+        return false;
+    }
+    const auto result = ReadResult(client, request, false);
+    if (result && result->classId == RemoteControlClient::kResultSuccess) return true;
+    reason = result ? ReasonOf(result) : "no result";
+    return false;
+}
+
+// After Vorn's error ended the measurement: resumes the error and starts
+// again, every second, until the measurement runs (true) or SIGINT, SIGTERM
+// or a closed connection ends the client (false). The first failure is
+// told, once.
+bool MeasureAgain(RemoteControlClient& client, uint16_t& request)
+{
+    bool told = false;
+    for (;;) {
+        std::string reason;
+        const uint16_t resume = request++;
+        // A RESUME that Vorn refuses finds no error to resume: the START tells.
+        static_cast<void>(Carried(client, client.SendQueueResume(resume), resume, reason));
+        if (g_stop != 0 || client.CommandClosed()) return false;
+        const uint16_t start = request++;
+        if (Carried(client, client.SendQueueStart(start), start, reason)) {
+            client.Unsolicited().clear();   // the notices of the attempts before
+            std::fputs("example-client: measuring again\n", stderr);
+            return true;
+        }
+        if (!told) {
+            std::fprintf(stderr, "example-client: the measurement does not start again (trying every second): %s\n",
+                         reason.c_str());
+            told = true;
+        }
+        // The notices the failed start brings are read and let go.
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (g_stop == 0 && !client.CommandClosed() && std::chrono::steady_clock::now() < retry) {
+            static_cast<void>(client.ReadCommand(nullptr, std::chrono::milliseconds(100)));
+        }
+        if (g_stop != 0 || client.CommandClosed()) return false;
+    }
 }
 
 // Sends the requests read from standard input and prints each frame of the
@@ -287,29 +385,35 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    client.Unsolicited().clear();   // what came before the measurement ran
     long printed = 0;
-    while (g_stop == 0 && (arguments.cycles == 0 || printed < arguments.cycles)) {
-        const auto frame = client.ReadData(nullptr, std::chrono::seconds(1));
-        if (!frame && client.DataClosed()) {
+    uint16_t request = 2;
+    bool measuring = true;   // false once Vorn's error ended the measurement for good
+    bool vornClosed = false;   // while the client waited to measure again
+    for (;;) {
+        std::string reason;
+        const PosesEnd end = PrintPoses(client, arguments.cycles, printed, reason);
+        if (end == PosesEnd::kVornClosed) std::fputs("example-client: Vorn closed the connection\n", stderr);
+        if (end != PosesEnd::kVornError) break;
+        std::fprintf(stderr, "example-client: Vorn's error ended the measurement: %s\n", reason.c_str());
+        measuring = MeasureAgain(client, request);
+        if (measuring) continue;
+        if (client.CommandClosed()) {
             std::fputs("example-client: Vorn closed the connection\n", stderr);
-            break;
+            vornClosed = true;
         }
-        if (!frame) continue;
-        const auto cycle = RemoteControlClient::CycleOf(*frame);
-        if (!cycle) continue;
-        for (const RemoteControlClient::Value& value : cycle->values) {
-            if (value.payload.size() < 24) continue;
-            std::printf("pose %.3f %.3f %.3f\n", DoubleAt(value.payload, 0), DoubleAt(value.payload, 8),
-                        DoubleAt(value.payload, 16));
-            std::fflush(stdout);
-            ++printed;
-        }
+        break;
     }
     g_stop = 0;
-    const bool stopSent = Acknowledged(client.WaitForReply(client.SendQueueStop(2), nullptr), "queueStop");
-    const auto stopped = stopSent ? ReadResult(client, 2) : std::nullopt;
+    std::optional<RemoteFrame> stopped;
+    if (measuring) {
+        const uint16_t stop = request++;
+        const bool stopSent = Acknowledged(client.WaitForReply(client.SendQueueStop(stop), nullptr), "queueStop");
+        stopped = stopSent ? ReadResult(client, stop) : std::nullopt;
+    }
     if (client.SendDisconnect() == 0) std::fputs("example-client: the disconnect was not sent\n", stderr);
-    const bool clean = stopped && stopped->classId == RemoteControlClient::kResultSuccess;
+    const bool clean =
+        measuring ? stopped && stopped->classId == RemoteControlClient::kResultSuccess : !vornClosed;
     if (stopped && !clean) {
         std::fprintf(stderr, "example-client: the measurement did not stop: %s\n", ReasonOf(stopped).c_str());
     }

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +70,11 @@ public:
     }
 
     bool Started() const { return m_pid > 0; }
+    // SIGINT, as Ctrl-C in the client's terminal sends it.
+    void Interrupt() const
+    {
+        if (m_pid > 0) ::kill(m_pid, SIGINT);
+    }
     // The exit code once the client has ended.
     std::optional<int> ExitCode()
     {
@@ -210,6 +217,209 @@ TEST_F(ExampleClientTest, VornGoingAwayEndsTheClient)
     EXPECT_NE(client->Errors().find("example-client: Vorn closed the connection\n"), std::string::npos)
         << client->Errors();
 }
+
+// The worker as the real one answers on the path of a controller that goes
+// away while it measures and comes back: its loss is an error of the
+// worker's own (command id 0) with the state ERROR; RESUME leads to
+// NOTCONNECTED while the controller is away, else to IDLE, reported before
+// the RESUME's answer; START is refused in ERROR, fails and reports ERROR
+// while the controller is away; STOP is refused in ERROR and NOTCONNECTED.
+// Each pass of a measurement sends one pose whose x is its number.
+class ControllerRestartWorker {
+public:
+    explicit ControllerRestartWorker(VornWorkerCommandBoundary& boundary) : m_boundary(boundary) {}
+
+    void Serve()
+    {
+        VornWorkerCommandItem command;
+        while (m_boundary.GetCommandQueue().PopFront(command)) Carry(command);
+        if (m_state != kWorkerReportedMeasuring) return;
+        VornWorkerDataBlock block;
+        block.channelGroup = 0;
+        auto pose = std::make_unique<ZValue6D>();
+        pose->GetValue()(0, 3) = static_cast<double>(m_poses++);
+        pose->SetStatus(0);
+        block.values.push_back(std::move(pose));
+        ASSERT_TRUE(m_boundary.GetChannelDataQueue().PushBack(std::move(block)));
+    }
+    void ControllerGoes()
+    {
+        m_controller = false;
+        Report(kWorkerReportedError);
+        ASSERT_TRUE(m_boundary.GetResultQueue().PushBack({0, kControllerLost}));
+    }
+    // The worker connects again by itself.
+    void ControllerComes()
+    {
+        m_controller = true;
+        if (m_state == kWorkerReportedNotConnected) Report(kWorkerReportedIdle);
+    }
+    long Poses() const { return m_poses; }
+    int FailedStarts() const { return m_failedStarts; }
+
+    static constexpr const char* kControllerLost =
+        "96970\xA7VornWorker::CreateXml() Error. \n\t The selected camera ${camera} is not connected to Pylo. \n\t "
+        "Turn on the camera and try again.\n\t (VORNWORKER_CREATEXML_SELECTED_CAMERA_NOTAVAILABLE)"
+        "($camera=\"C1\")";
+    static constexpr const char* kStartInError =
+        "96962\xA7VornWorker::HandleQueuedCommands() Error. \n\t The system cannot start when in error state. \n\t "
+        "(VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE)";
+
+private:
+    void Report(int state)
+    {
+        m_state = state;
+        ASSERT_TRUE(m_boundary.GetStateChangeQueue().PushBack(state));
+    }
+    void Answer(uint32_t commandId, const std::string& text)
+    {
+        ASSERT_TRUE(m_boundary.GetResultQueue().PushBack({commandId, text}));
+    }
+    void Carry(const VornWorkerCommandItem& command)
+    {
+        switch (command.code) {
+        case kWorkerCommandStart:
+            if (m_state == kWorkerReportedError) return Answer(command.commandId, kStartInError);
+            if (!m_controller) {
+                ++m_failedStarts;
+                Report(kWorkerReportedError);
+                return Answer(command.commandId, kControllerLost);
+            }
+            Report(kWorkerReportedMeasuring);
+            return Answer(command.commandId, "");
+        case kWorkerCommandStop:
+            if (m_state == kWorkerReportedError || m_state == kWorkerReportedNotConnected) {
+                return Answer(command.commandId, "96963\xA7VornWorker::HandleQueuedCommands() Error.");
+            }
+            if (m_state == kWorkerReportedMeasuring) Report(kWorkerReportedIdle);
+            return Answer(command.commandId, "");
+        case kWorkerCommandResume:
+            if (m_state == kWorkerReportedError) Report(m_controller ? kWorkerReportedIdle : kWorkerReportedNotConnected);
+            return Answer(command.commandId, "");
+        default:
+            return Answer(command.commandId, "");
+        }
+    }
+
+    VornWorkerCommandBoundary& m_boundary;
+    bool m_controller = true;
+    int m_state = kWorkerReportedIdle;
+    long m_poses = 0;
+    int m_failedStarts = 0;
+};
+
+size_t Lines(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The controller goes away once poses flow. The client tells the error with
+// Vorn's reason and resumes it and starts again every second, telling the
+// first failure once. Then, by the case: the controller comes back after
+// two failed starts, and the client prints the poses that follow (none
+// missing, none twice) until Ctrl-C ends it with 0; Ctrl-C comes while the
+// controller is away, and the client ends with 0 (its measurement stopped,
+// by the error) and Vorn is not left in error; or Vorn goes away meanwhile,
+// and the client ends with 1.
+enum class AfterTheLoss { kControllerComesBack, kCtrlC, kVornGoes };
+
+struct RestartCase {
+    const char* name;
+    AfterTheLoss after;
+    int exitCode;
+    const char* told;   // a line of the error output besides the error and its first failed start
+};
+
+void PrintTo(const RestartCase& restart, std::ostream* out)
+{
+    *out << restart.name;
+}
+
+class ExampleClientRestartTest : public ExampleClientTest, public testing::WithParamInterface<RestartCase> {};
+
+TEST_P(ExampleClientRestartTest, AMeasurementEndedByVornsErrorIsToldAndStartedAgain)
+{
+    const AfterTheLoss after = GetParam().after;
+    client.emplace(folder.Path(), std::vector<std::string>{"--port", std::to_string(commandPort), "--data-port",
+                                                           std::to_string(dataPort), "--wait", "30"});
+    ASSERT_TRUE(client->Started());
+    ControllerRestartWorker worker(harness->worker);
+    enum { kMeasuring, kAway, kBack, kEnding } phase = kMeasuring;
+    long posesBeforeTheLoss = 0;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (harness && !client->Ended() && std::chrono::steady_clock::now() < until) {
+        harness->Go();
+        ASSERT_NO_FATAL_FAILURE(worker.Serve());
+        harness->Go();
+        if (phase == kMeasuring && Lines(client->Output()) >= 5) {
+            ASSERT_NO_FATAL_FAILURE(worker.ControllerGoes());
+            posesBeforeTheLoss = worker.Poses();
+            phase = kAway;
+        } else if (phase == kAway && worker.FailedStarts() >= 2) {
+            phase = kEnding;
+            if (after == AfterTheLoss::kControllerComesBack) {
+                ASSERT_NO_FATAL_FAILURE(worker.ControllerComes());
+                phase = kBack;
+            } else if (after == AfterTheLoss::kCtrlC) {
+                client->Interrupt();
+            } else {
+                harness.reset();
+            }
+        } else if (phase == kBack && Lines(client->Output()) >= static_cast<size_t>(posesBeforeTheLoss) + 5) {
+            client->Interrupt();
+            phase = kEnding;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!harness) client->WaitForEnd(until);
+    ASSERT_TRUE(client->Ended()) << "phase " << phase << ", " << Lines(client->Output()) << " poses printed of "
+                                 << worker.Poses() << " sent\n"
+                                 << client->Errors();
+    EXPECT_EQ(client->ExitCode(), GetParam().exitCode) << client->Errors();
+    const std::string errors = client->Errors();
+    EXPECT_EQ(errors.find("example-client: Vorn's error ended the measurement: VornWorker::CreateXml() Error. \n\t "
+                          "The selected camera C1 is not connected to Pylo. \n\t Turn on the camera and try again."
+                          "\n\t (VORNWORKER_CREATEXML_SELECTED_CAMERA_NOTAVAILABLE)\nError Codes: 96970\n"
+                          "example-client: the measurement does not start again (trying every second): "),
+              0u)
+        << errors;
+    const std::string notAgain = "example-client: the measurement does not start again (trying every second): ";
+    EXPECT_EQ(errors.find(notAgain, 1), errors.rfind(notAgain)) << errors;   // told once
+    EXPECT_NE(errors.find(GetParam().told), std::string::npos) << errors;
+    // The poses the worker sent, in order, each once, up to the end.
+    const std::string output = client->Output();
+    std::string expected;
+    char line[64];
+    for (size_t pose = 0; pose < Lines(output); ++pose) {
+        std::snprintf(line, sizeof line, "pose %.3f 0.000 0.000\n", static_cast<double>(pose));
+        expected += line;
+    }
+    EXPECT_EQ(output, expected);
+    const std::string last = "example-client: " + std::to_string(Lines(output)) + " poses" +
+                             (GetParam().exitCode == 0 ? ", measurement stopped" : "") + "\n";
+    EXPECT_TRUE(errors.ends_with(last)) << errors;
+    if (after == AfterTheLoss::kControllerComesBack) {
+        EXPECT_GE(Lines(output), static_cast<size_t>(posesBeforeTheLoss) + 5);
+        EXPECT_NE(errors.find("example-client: measuring again\n"), std::string::npos) << errors;
+    } else {
+        EXPECT_EQ(Lines(output), static_cast<size_t>(posesBeforeTheLoss));
+        EXPECT_EQ(errors.find("measuring again"), std::string::npos) << errors;
+    }
+    if (after == AfterTheLoss::kCtrlC) {
+        // Vorn is not left in the error the client leaves.
+        for (int pass = 0; pass < 100 && harness->ProcessorState() == ERROR; ++pass) harness->Go();
+        EXPECT_NE(harness->ProcessorState(), ERROR);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControllerLost, ExampleClientRestartTest,
+    testing::Values(RestartCase{"ControllerComesBack", AfterTheLoss::kControllerComesBack, 0,
+                                "\nexample-client: measuring again\n"},
+                    RestartCase{"CtrlCWhileTheControllerIsAway", AfterTheLoss::kCtrlC, 0, "\nexample-client: "},
+                    RestartCase{"VornGoesWhileTheControllerIsAway", AfterTheLoss::kVornGoes, 1,
+                                "\nexample-client: Vorn closed the connection\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A client that Vorn does not admit tells the reason of Vorn's last refusal
 // in words, not only that it was refused.
