@@ -961,7 +961,9 @@ void BM_WorkerBacklogAllocations(benchmark::State& state)
 // measurement's passes after a warm-up, and from START (its pass with the
 // first cycles' ones).
 constexpr size_t kCountWarmUpCycles = 20;
-// As many cycles as the timed lines take: from START, its first 1,000.
+// From START its first 1,000 cycles, as the timed lines take them; running,
+// 200 after the warm-up: each running pass counts the same, so that more
+// would add time, not precision.
 size_t CountedCycles(bool fromStart)
 {
     return fromStart ? kStartCycles : 200;
