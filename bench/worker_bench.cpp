@@ -973,7 +973,9 @@ constexpr const char* kCountedFileVariable = "VORN_BENCH_WORKER_COUNTED_FILE";
 // The bound of each held count, in instructions per cycle, at 1.35 times
 // what unchanged code reads (gcc 12, glibc 2.36): near the geometric mean of
 // unchanged code and a pass twice as long (VORN_BENCH_WORKER_PASS_FACTOR=2),
-// which reads 2.2 to 3.8 times it, so that a compiler or library that makes
+// which reads 2.2 to 6.7 times it (its added work executes more
+// instructions per microsecond than a pass, whose processor time holds
+// system calls), so that a compiler or library that makes
 // the path somewhat longer or shorter still reads within, while a pass that
 // does twice the work misses. The running counts read the same to the
 // instruction in every run, on quiet processors and on loaded ones; from
