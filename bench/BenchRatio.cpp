@@ -69,6 +69,7 @@ std::map<std::string, LatencySamples>& Latencies()
 struct WorstRatio {
     double value = 0;
     double target = 0;
+    std::string unread;   // why the line could not be taken; empty: value holds it
 };
 
 std::map<std::string, WorstRatio>& WorstRatios()
@@ -233,6 +234,11 @@ void PrintLatencies()
         PrintRepetitions(name, samples);
     }
     for (const auto& [name, ratio] : WorstRatios()) {
+        if (!ratio.unread.empty()) {
+            std::printf("unread %s: %s\n", name.c_str(), ratio.unread.c_str());
+            std::printf("ratio %s unread target <= %.3f\n", name.c_str(), ratio.target);
+            continue;
+        }
         PrintRatio(name, ratio.value, "<=", ratio.target);
     }
 }
@@ -252,11 +258,16 @@ std::map<std::string, ProcessorSamples>& ProcessorTimes()
     return times;
 }
 
-// The held means of processor time pairs' ratios, by name: the members and
-// the factor.
-std::map<std::string, std::pair<std::vector<std::string>, double>>& ProcessorMeans()
+// The means of processor time pairs' ratios, by name.
+struct ProcessorMean {
+    std::vector<std::string> members;
+    double factor = 0;
+    std::string notHeld;   // why the mean is a figure; empty: held to factor
+};
+
+std::map<std::string, ProcessorMean>& ProcessorMeans()
 {
-    static std::map<std::string, std::pair<std::vector<std::string>, double>> means;
+    static std::map<std::string, ProcessorMean> means;
     return means;
 }
 
@@ -300,8 +311,8 @@ void PrintProcessorTimes()
     }
     for (const auto& [name, mean] : ProcessorMeans()) {
         double logSum = 0;
-        bool read = !mean.first.empty();
-        for (const std::string& member : mean.first) {
+        bool read = !mean.members.empty();
+        for (const std::string& member : mean.members) {
             const auto samples = ProcessorTimes().find(member);
             const double ratio = samples == ProcessorTimes().end() ? 0 : ProcessorRatio(samples->second);
             read = read && ratio > 0;
@@ -309,11 +320,17 @@ void PrintProcessorTimes()
         }
         if (!read) {
             // A held line that could not be taken says so, and does not read as met.
-            std::printf("ratio %s/cpu_per_cycle unread target <= %.3f\n", name.c_str(), mean.second);
+            if (mean.notHeld.empty()) {
+                std::printf("ratio %s/cpu_per_cycle unread target <= %.3f\n", name.c_str(), mean.factor);
+            }
             continue;
         }
-        PrintRatio(name + "/cpu_per_cycle", std::exp(logSum / static_cast<double>(mean.first.size())), "<=",
-                   mean.second);
+        const double value = std::exp(logSum / static_cast<double>(mean.members.size()));
+        if (mean.notHeld.empty()) {
+            PrintRatio(name + "/cpu_per_cycle", value, "<=", mean.factor);
+        } else {
+            PrintNotHeld(name + "/cpu_per_cycle", value, mean.notHeld);
+        }
     }
 }
 
@@ -548,9 +565,10 @@ void ReportFigure(const std::string& name, double value, const std::string& besi
         Figures().push_back(text);
 }
 
-void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor)
+void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor,
+                       const std::string& notHeld)
 {
-    ProcessorMeans()[name] = {members, factor};
+    ProcessorMeans()[name] = {members, factor, notHeld};
 }
 
 void AddProcessorRepetition(const std::string& name, const std::vector<double>& oursUsPerCycle,
@@ -588,8 +606,13 @@ void AddLatencyRepetition(const std::string& name, const std::vector<double>& ou
 
 void AddWorstRatio(const std::string& name, double value, double target)
 {
-    const auto [entry, added] = WorstRatios().try_emplace(name, WorstRatio{value, target});
+    const auto [entry, added] = WorstRatios().try_emplace(name, WorstRatio{value, target, {}});
     if (!added) entry->second.value = std::max(entry->second.value, value);
+}
+
+void AddUnreadRatio(const std::string& name, double target, const std::string& reason)
+{
+    WorstRatios()[name] = WorstRatio{0, target, reason.empty() ? std::string("not read") : reason};
 }
 
 namespace {

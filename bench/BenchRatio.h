@@ -71,8 +71,10 @@ void AddProcessorRepetition(const std::string& name, const std::vector<double>& 
 // or, where a member was not read, "unread" for the value. What moves one
 // pair's ratio in one run (the placement of its threads, a phase of the
 // machine) falls on its members one at a time, while a slower path moves
-// them all.
-void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor);
+// them all. With a reason, the mean is a figure that no target judges:
+//   figure <name>/cpu_per_cycle <mean> (not held: <reason>)
+void HoldProcessorMean(const std::string& name, const std::vector<std::string>& members, double factor,
+                       const std::string& notHeld = {});
 
 // Adds the latency samples (µs) of one repetition of a path and of its relay
 // under the path's name, a call a repetition, with enough samples of each
@@ -118,6 +120,10 @@ void AddLatencyRepetition(const std::string& name, const std::vector<double>& ou
 // the largest value any repetition gave: the worst repetition counts, not
 // the first (allocations per cycle).
 void AddWorstRatio(const std::string& name, double value, double target);
+// A held line that could not be taken, with the reason on a line of its
+// own; it prints "ratio <name> unread target <= <target>", which never reads
+// as met.
+void AddUnreadRatio(const std::string& name, double target, const std::string& reason);
 
 // The resident set of this process in MB, from /proc/self/statm; 0 when unread.
 double ResidentMb();

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "core/Clock.h"
 #include "core/Status.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
@@ -24,13 +26,16 @@ namespace vornbench {
 
 // The surroundings and the service outlive the worker. No camera-jump thread
 // runs beside it: each START and REFRESH waits jumpFileHandOverLimitMs for one
-// to take the jump file (the worker's own limit by default).
+// to take the jump file (the worker's own limit by default). The worker's
+// clock is the steady clock unless one is given.
 inline std::unique_ptr<VornWorker> MakeWorker(WorkerSurroundings& surroundings,
                                               const vornsim::ControllerService& service, const std::string& folder,
-                                              uint32_t jumpFileHandOverLimitMs = VornWorker::Options().jumpFileHandOverLimitMs)
+                                              uint32_t jumpFileHandOverLimitMs = VornWorker::Options().jumpFileHandOverLimitMs,
+                                              Clock clock = {})
 {
     VornWorker::Options options;
     options.jumpFileHandOverLimitMs = jumpFileHandOverLimitMs;
+    options.link.clock = std::move(clock);
     options.link.connection.client = vornsim::ClientOptionsFor(service);
     options.link.programFolder = folder;
     options.diagnosticsFolder = folder;

@@ -7,14 +7,17 @@
 // second, beside a raw TCP relay on loopback that forwards the bytes of such a
 // cycle at the same pace in the same run. The 50th and 99th percentiles in
 // microseconds, and the processor time per cycle of the worker's thread
-// beside that of the relay's forwarding thread. What is held, at 1000 cycles
-// a second, is that processor time (the ratio of each side's median over
-// chunks of 100 cycles, its geometric mean over 1, 9 and 40 values, see
-// kRunningProcessorFactor) and the allocations per
-// cycle: a thread's own processor clock leaves out the time it waits for a
-// processor, so the machine's load barely moves it, while a pass that does
-// more work moves it by as much. The wall-clock latencies are figures, not
-// held, each ratio with its reason: on a shared machine the scheduler treats
+// beside that of the relay's forwarding thread. What is held is the
+// instructions the worker's pass executes per cycle at 1, 9 and 40 values,
+// running and from START, counted by valgrind's callgrind (see
+// BM_WorkerInstructions): a count that neither the machine's speed nor its
+// load moves, while a pass that does more work moves it by as much; and the
+// allocations per cycle. The processor time's ratio to the relay's is a
+// figure: the relay's processor time per cycle falls as the machine's load
+// rises (it forwards several cycles a wake-up), so that the ratio of
+// unchanged code moved 2.5 times from quiet processors to busy ones, more
+// than a pass twice as long moves it. The wall-clock latencies are figures,
+// each ratio with its reason: on a shared machine the scheduler treats
 // the worker's threads and the relay's differently from one load to the next,
 // so that their 50th percentiles' ratio of unchanged code read as high as a
 // pass twice as long (the probe alone's up to 2.374 unchanged and from 2.02
@@ -68,16 +71,22 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +96,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VORN_BENCH_HAS_CALLGRIND 1
+#endif
 
 // Count malloc as well as operator new.
 #define VORN_BENCH_COUNT_MALLOC 1
@@ -97,7 +110,12 @@
 #include "core/DebugOutput.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/SpawnProgram.h"
 #include "core/testsupport/TempFolder.h"
+#include "link/ZPyloConnection.h"
+#include "link/ZPyloConnectionClient.h"
+#include "link/ZSynchronousPyloConnection.h"
+#include "net/ZNetObject.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
 #include "sim/ClientOptions.h"
@@ -118,37 +136,28 @@ using vornbench::SteadyTime;
 // The worker thread pauses at most this long between its passes.
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
 constexpr auto kDeadline = std::chrono::seconds(20);
-// The held lines' factors: the geometric mean over 1, 9 and 40 values a
-// cycle of the worker thread's processor time per cycle against that of the
-// relay's forwarding for the same cycles, at 1000 cycles a second, for the
-// running measurement and for its first cycles from START. On two
-// processors, each shared with a busy loop while builds and tests kept the
-// machine's other processors busy (load average 3-26), unchanged code read
-// up to 4.839 running and 4.567 from START over 31 runs, and each pass twice
-// as long (VORN_BENCH_WORKER_PASS_FACTOR=2) from 5.760 and 6.166 over 10;
-// with a busy loop on every processor of the machine, unchanged code read up
-// to 4.797 and 3.732 over 10 runs, a pass twice as long from 5.725 and 5.376
-// over 3. Each factor lies near the geometric mean of the highest unchanged
-// and the lowest doubled reading. A single line's
-// ratio is a figure: unchanged code read up to 4.37-6.14 by line, a pass
-// twice as long from 5.21-6.76, too close for the run-to-run moves of either
-// side (the relay's forwarding by itself read 9-15 µs a frame from run to
-// run, ours 32-57 µs for the probe alone).
-constexpr double kRunningProcessorFactor = 5.25;
-constexpr double kStartProcessorFactor = 4.95;
+// The processor time of the worker thread per cycle against that of the
+// relay's forwarding for the same cycles, at 1000 cycles a second, a figure
+// for each line and for the geometric mean over 1, 9 and 40 values (running
+// and from START): the relay's processor time per cycle falls as the
+// machine's load rises (it forwards several cycles a wake-up), so that the
+// ratio of unchanged code moved 2.5 times from quiet processors to busy
+// ones, and a pass twice as long on quiet processors read below unchanged
+// code on a busy machine. The instructions per cycle are held instead.
 constexpr const char* kProcessorLineNotHeld =
-    "one line's ratio moves from run to run nearly as far as a pass twice as long; the mean over 1, 9 and 40 "
-    "values is held";
-// Holds the mean of the three pairs at 1000 cycles a second of the kind
-// (WorkerCycle, WorkerStart).
-void HoldWorkerProcessorMean(const std::string& kind, double factor)
+    "the relay's processor time per cycle falls with the machine's load, which moves the ratio more than a pass "
+    "twice as long; the instructions per cycle are held";
+// The mean of the three pairs at 1000 cycles a second of the kind
+// (WorkerCycle, WorkerStart), a figure.
+void ReportWorkerProcessorMean(const std::string& kind)
 {
-    vornbench::HoldProcessorMean(kind + "/1000", {kind + "/1/1000", kind + "/9/1000", kind + "/40/1000"}, factor);
+    vornbench::HoldProcessorMean(kind + "/1000", {kind + "/1/1000", kind + "/9/1000", kind + "/40/1000"}, 0,
+                                 kProcessorLineNotHeld);
 }
 // Why the wall-clock latency lines are figures, not held: on a shared
 // machine the scheduler treats the worker's threads and the relay's alike in
 // no way that holds from one load to the next, so that unchanged code read
-// as slow as a pass twice as long; the processor time per cycle is held.
+// as slow as a pass twice as long; the instructions per cycle are held.
 vornbench::LatencyHolding WorkerHolding(int perSecond)
 {
     vornbench::LatencyHolding holding;
@@ -157,7 +166,7 @@ vornbench::LatencyHolding WorkerHolding(int perSecond)
                                 "and which one each meets decides the ratio";
     } else {
         holding.medianNotHeld = "a wall-clock latency moves with the machine's load, which unchanged code "
-                                "met as high as a pass twice as long; the processor time per cycle is held";
+                                "met as high as a pass twice as long; the instructions per cycle are held";
     }
     holding.tailNotHeld = "the 99th percentile of a loaded machine is its stalls";
     holding.worstNotHeld = "the worst sample of a loaded machine is its longest stall";
@@ -176,6 +185,25 @@ constexpr uint32_t kProbeFrameCycleGroup = 1;
 constexpr uint32_t kPointCycleGroup = 2;
 
 void QuietLine(const std::string&) {}
+
+// Switches valgrind's callgrind count of this thread's instructions on or
+// off; nothing outside callgrind.
+void ToggleInstructionCount()
+{
+#ifdef VORN_BENCH_HAS_CALLGRIND
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
+
+// Whether this process runs under valgrind.
+bool UnderValgrind()
+{
+#ifdef VORN_BENCH_HAS_CALLGRIND
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
 
 // The processor time the calling thread has used so far, in µs; -1 when it
 // cannot be read.
@@ -204,11 +232,19 @@ double WorkerPassFactor()
 }
 
 // Spins until the calling thread has used usCpu more of its processor time.
+// Between two readings of the clock (a system call, which executes few of
+// the thread's own instructions) it does some arithmetic, so that the added
+// work executes instructions at least at the rate of a pass: the held
+// instruction count sees a longer pass as the processor clock does.
 void SpinProcessorTime(double usCpu)
 {
     const double start = ThisThreadCpuUs();
     if (start < 0) return;
+    volatile uint64_t sink = 1;
     while (ThisThreadCpuUs() - start < usCpu) {
+        uint64_t value = sink;
+        for (int i = 0; i < 256; ++i) value = value * 6364136223846793005ULL + 1442695040888963407ULL;
+        sink = value;
     }
 }
 
@@ -232,15 +268,21 @@ public:
         kRunning,   // the worker measures before its threads start; the counts start after a warm-up
         kIdle,      // the threads start at IDLE; Measure queues START and counts from the first cycle
     };
+    enum class Driven {
+        kThreads,   // the worker's thread and the command side's run as in the program
+        kByCycle,   // no threads: CountCycles lets the controller send one cycle at a time
+    };
 
     // stallBlocks > 0: once the counts start, the command side takes nothing
     // until the data list holds that many blocks, then catches up.
-    MeasuringWorker(int values, int perSecond, size_t stallBlocks = 0, From from = From::kRunning)
+    MeasuringWorker(int values, int perSecond, size_t stallBlocks = 0, From from = From::kRunning,
+                    Driven driven = Driven::kThreads)
         : m_records(values == 1 ? kProbeFrameRecords : kPointRecords),
           m_values(static_cast<size_t>(values)),
           m_stallBlocks(stallBlocks),
           m_fromStart(from == From::kIdle),
-          m_warmUpCycles(m_fromStart ? 0 : kWarmUpCycles)
+          m_warmUpCycles(m_fromStart ? 0 : kWarmUpCycles),
+          m_byCycle(driven == Driven::kByCycle)
     {
         if (m_passFactor == 0) {
             m_failure = "VORN_BENCH_WORKER_PASS_FACTOR is not a number from 1 to 100";
@@ -253,9 +295,13 @@ public:
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
         RegisterWorkerLibrary();
         settings.onCycleSending = [this](uint64_t cycle, uint64_t) {
+            if (m_byCycle) AwaitCycleGranted();
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
             const uint64_t sent = ++m_cyclesSent;
             if (m_chunking.load() && sent - m_chunkFromSent >= vornbench::PacedRelay::kChunkFrames) NoteChunk(sent);
+        };
+        settings.onCycleSent = [this](uint64_t) {
+            if (m_byCycle) NoteCycleWritten();
         };
         m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
         if (!m_service->Start(error)) return;
@@ -276,13 +322,31 @@ public:
         }
         boundary.SetSettings(chosen);
 
+        // Driven by cycle, the worker's clock moves a cycle's period with each
+        // cycle granted, so that what the worker does by its clock (a
+        // connection check a second, a state that changes after some
+        // seconds) falls on the same cycles however long a pass takes; its
+        // sleeps are the thread's.
+        Clock clock;
+        if (m_byCycle) {
+            const auto base = SteadyTime::now();
+            const auto period = std::chrono::microseconds(scenario.cyclePeriodUs);
+            clock.now = [this, base, period] { return base + period * static_cast<int64_t>(m_handCycles.load()); };
+            clock.sleepMs = [](uint32_t milliseconds) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            };
+        }
         // START is timed: it does not wait for a camera-jump thread that never comes.
-        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path(), 0);
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path(), 0, std::move(clock));
         if (!vornbench::CycleUntilIdle(*m_worker)) {
             m_failure = "the worker did not reach IDLE";
             return;
         }
         if (!m_fromStart && !Start()) return;
+        if (m_byCycle) {
+            m_ready = true;
+            return;
+        }
         m_workerThread = std::thread([this] { RunWorker(); });
         m_commandThread = std::thread([this] { RunCommandSide(); });
         if (::pthread_getcpuclockid(m_workerThread.native_handle(), &m_workerClock) != 0) {
@@ -294,6 +358,12 @@ public:
     ~MeasuringWorker()
     {
         m_running = false;
+        {
+            // The controller's thread, held before a cycle, goes on to its end.
+            const std::lock_guard<std::mutex> lock(m_gateMutex);
+            m_gateReleased = true;
+        }
+        m_gateChanged.notify_all();
         boundary.GetCommandSideWakeSignal().Raise();
         if (m_workerThread.joinable()) m_workerThread.join();
         if (m_commandThread.joinable()) m_commandThread.join();
@@ -305,6 +375,39 @@ public:
     bool IsReady() const { return m_ready; }
     // Why it is not ready.
     const std::string& Failure() const { return m_failure; }
+
+    // Driven by cycle: passes of the worker on the calling thread, each after
+    // the controller has sent one cycle (and, from IDLE, first the pass that
+    // carries out START), of which the last `counted` passes run with the
+    // instruction count of valgrind's callgrind switched on for this thread
+    // (CALLGRIND_TOGGLE_COLLECT), each the cycle's whole pass and nothing
+    // else: no wait, no poll and no other thread. Each pass must hand over
+    // exactly its cycle's record. False, with Failure(), when a cycle did not
+    // come or a pass took other than its record.
+    bool CountCycles(size_t warmUp, size_t counted)
+    {
+        if (m_fromStart) {
+            if (!boundary.GetCommandQueue().PushBack({1, kWorkerCommandStart})) return Fail("START could not be queued");
+            Pass(true);
+            if (!StartAnsweredNow()) return false;
+        }
+        for (size_t cycle = 0; cycle < warmUp + counted; ++cycle) {
+            if (!SendOneCycle()) return Fail("the controller did not send cycle " + std::to_string(cycle));
+            Pass(cycle >= warmUp);
+            size_t records = 0;
+            VornWorkerDataBlock block;
+            while (boundary.GetChannelDataQueue().PopFront(block)) {
+                if (block.channelGroup != m_records || block.values.empty()) continue;
+                if (block.values.size() != m_values) return Fail("a record did not hold the cycle's values");
+                ++records;
+            }
+            if (records != 1) {
+                return Fail("the pass after cycle " + std::to_string(cycle) + " handed over " +
+                            std::to_string(records) + " records");
+            }
+        }
+        return true;
+    }
 
     // Runs until count records after the warm-up came (from a worker at
     // IDLE: queues START to its thread and counts from the measurement's
@@ -431,6 +534,112 @@ private:
         m_chunkFromUs = processorUs;
     }
 
+    bool Fail(const std::string& why)
+    {
+        m_failure = why;
+        return false;
+    }
+
+    // One pass of the worker on the calling thread, counted or not, with the
+    // added work of VORN_BENCH_WORKER_PASS_FACTOR after it: (factor - 1)
+    // times the pass's own processor time.
+    void Pass(bool counted)
+    {
+        if (counted) ToggleInstructionCount();
+        const double passStart = ThisThreadCpuUs();
+        BestEffort(m_worker->Go());
+        if (m_passFactor > 1) SpinProcessorTime((m_passFactor - 1) * std::max(0.0, ThisThreadCpuUs() - passStart));
+        if (counted) ToggleInstructionCount();
+    }
+
+    // Lets the controller send its next cycle and waits until the cycle's
+    // bytes are written and have reached the worker's connection.
+    bool SendOneCycle()
+    {
+        std::unique_lock<std::mutex> lock(m_gateMutex);
+        const uint64_t wanted = ++m_cyclesGranted;
+        ++m_handCycles;
+        m_gateChanged.notify_all();
+        if (!m_gateChanged.wait_for(lock, kDeadline, [&] { return m_cyclesWritten >= wanted; })) return false;
+        lock.unlock();
+        return AwaitCycleBytes();
+    }
+
+    // The bytes waiting on the worker's data connection; 0 when unread.
+    size_t WaitingCycleBytes()
+    {
+        ZNetObject* data = m_worker->GetPyloConnection()->GetConnection().GetConnectionClient().GetDataConnection();
+        int bytes = 0;
+        if (data == nullptr || data->GetPollHandle() < 0 || ::ioctl(data->GetPollHandle(), FIONREAD, &bytes) != 0) {
+            return 0;
+        }
+        return static_cast<size_t>(std::max(bytes, 0));
+    }
+
+    // Waits until the worker's data connection holds the whole cycle: its
+    // frames reach the socket one write at a time, and on a loaded machine
+    // the system may hand a later one over a moment after the first. The
+    // first cycle's size is taken once no byte has come for a while; every
+    // cycle of a measurement has the same frames.
+    bool AwaitCycleBytes()
+    {
+        constexpr auto kSettled = std::chrono::milliseconds(100);
+        const auto until = SteadyTime::now() + kDeadline;
+        if (m_cycleBytes == 0) {
+            size_t seen = WaitingCycleBytes();
+            auto since = SteadyTime::now();
+            while (SteadyTime::now() - since < kSettled && SteadyTime::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (const size_t now = WaitingCycleBytes(); now != seen) {
+                    seen = now;
+                    since = SteadyTime::now();
+                }
+            }
+            m_cycleBytes = seen;
+            return seen > 0;
+        }
+        while (WaitingCycleBytes() < m_cycleBytes) {
+            if (SteadyTime::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return true;
+    }
+
+    // On the controller's thread before a cycle's first byte: waits until
+    // the cycle is granted (or the worker goes).
+    void AwaitCycleGranted()
+    {
+        std::unique_lock<std::mutex> lock(m_gateMutex);
+        m_gateChanged.wait(lock, [&] { return m_gateReleased || m_cyclesTaken < m_cyclesGranted; });
+        ++m_cyclesTaken;
+    }
+
+    // On the controller's thread once a cycle went out.
+    void NoteCycleWritten()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_gateMutex);
+            // A cycle that wrote nothing took no grant.
+            if (m_cyclesWritten >= m_cyclesTaken) return;
+            ++m_cyclesWritten;
+        }
+        m_gateChanged.notify_all();
+    }
+
+    // START's answer, which the pass that carried it out queued.
+    bool StartAnsweredNow()
+    {
+        VornWorkerResultItem result;
+        while (boundary.GetResultQueue().PopFront(result)) {
+            if (result.commandId != 1) continue;
+            if (result.text.empty()) return true;
+            ZErrorHandler tree;
+            tree.DecodeFromString(result.text);
+            return Fail("START failed: " + tree.GetErrorCodeList());
+        }
+        return Fail("START was not answered in its pass");
+    }
+
     // Measure without the processor times.
     bool MeasureRecords(size_t count)
     {
@@ -537,6 +746,17 @@ private:
     const bool m_fromStart;       // Measure starts the measurement
     const uint64_t m_warmUpCycles;
     const double m_passFactor = WorkerPassFactor();   // 0: not valid
+    const bool m_byCycle;                             // Driven::kByCycle
+    // Driven by cycle: the controller's thread waits before each cycle until
+    // CountCycles grants it.
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    uint64_t m_cyclesGranted = 0;   // under m_gateMutex
+    uint64_t m_cyclesTaken = 0;
+    uint64_t m_cyclesWritten = 0;
+    bool m_gateReleased = false;
+    std::atomic<uint64_t> m_handCycles{0};   // the cycles the worker's clock has moved on
+    size_t m_cycleBytes = 0;        // a cycle's bytes on the worker's data connection; 0: not yet known
     bool m_stallEnded = false;    // the command side's thread's
     size_t m_deepestBacklog = 0;  // the command side's thread's until it is joined
     TempFolder m_folder;
@@ -631,7 +851,7 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), 0, WorkerHolding(perSecond));
     if (perSecond >= 1000) {
         vornbench::AddProcessorRepetition(name, workerChunksUs, relay.ForwardingChunksUs(), 0, kProcessorLineNotHeld);
-        HoldWorkerProcessorMean("WorkerCycle", kRunningProcessorFactor);
+        ReportWorkerProcessorMean("WorkerCycle");
     }
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
@@ -691,7 +911,7 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     vornbench::AddLatencyRepetition(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod), 0, WorkerHolding(perSecond));
     if (perSecond >= 1000) {
         vornbench::AddProcessorRepetition(name, workerChunksUs, relay->ForwardingChunksUs(), 0, kProcessorLineNotHeld);
-        HoldWorkerProcessorMean("WorkerStart", kStartProcessorFactor);
+        ReportWorkerProcessorMean("WorkerStart");
     }
 }
 
@@ -729,6 +949,172 @@ void BM_WorkerBacklogAllocations(benchmark::State& state)
     const std::string name = "WorkerBacklog/" + std::to_string(values) + (deep ? "/deep" : "");
     // Beyond the prepared depth a cycle may copy each of its values once.
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, deep ? static_cast<double>(valuesPerBlock) : 0);
+}
+
+// The held count of what the worker's pass does per cycle: the instructions
+// it executes, counted by valgrind's callgrind in a run of this program of its
+// own (the same benchmark, which under valgrind drives the worker by cycle,
+// see MeasuringWorker::CountCycles), divided by the cycles counted. The count
+// hangs on neither the machine's speed nor its load: the controller sends one
+// cycle at a time, the pass runs when the cycle's bytes are there, and no
+// wait, poll or other thread falls inside the count. Over the running
+// measurement's passes after a warm-up, and from START (its pass with the
+// first cycles' ones).
+constexpr size_t kCountWarmUpCycles = 20;
+// From START its first 1,000 cycles, as the timed lines take them; running,
+// 200 after the warm-up: each running pass counts the same, so that more
+// would add time, not precision.
+size_t CountedCycles(bool fromStart)
+{
+    return fromStart ? kStartCycles : 200;
+}
+constexpr const char* kCountedFileVariable = "VORN_BENCH_WORKER_COUNTED_FILE";
+
+// The bound of each held count, in instructions per cycle, at 1.35 times
+// what unchanged code reads (gcc 12, glibc 2.36): near the geometric mean of
+// unchanged code and a pass twice as long (VORN_BENCH_WORKER_PASS_FACTOR=2),
+// which reads 2.2 to 6.7 times it (its added work executes more
+// instructions per microsecond than a pass, whose processor time holds
+// system calls), so that a compiler or library that makes
+// the path somewhat longer or shorter still reads within, while a pass that
+// does twice the work misses. The running counts read the same to the
+// instruction in every run, on quiet processors and on loaded ones; from
+// START within 0.05 % (START's pass waits for the controller's answers, and
+// how often it looks before one has come is the machine's).
+struct HeldCount {
+    int values;
+    bool fromStart;
+    double bound;
+};
+constexpr HeldCount kHeldCounts[] = {
+    {1, false, 21800},    // unchanged 16,138
+    {9, false, 38800},    // 28,730
+    {40, false, 94900},   // 70,277
+    {1, true, 46100},     // 34,120-34,129
+    {9, true, 69000},     // 51,098-51,102
+    {40, true, 143400},   // 106,198-106,215
+};
+
+double HeldCountBound(int values, bool fromStart)
+{
+    for (const HeldCount& held : kHeldCounts) {
+        if (held.values == values && held.fromStart == fromStart) return held.bound;
+    }
+    return 0;
+}
+
+// Under valgrind: the counted passes, and on success the number of cycles
+// counted written to the file the run was given.
+void CountUnderValgrind(benchmark::State& state, int values, bool fromStart)
+{
+    const char* countedFile = std::getenv(kCountedFileVariable);
+    if (countedFile == nullptr) return state.SkipWithError("no file for the count was given");
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    std::string failure;
+    for (auto _ : state) {
+        MeasuringWorker worker(values, 1000, 0, fromStart ? MeasuringWorker::From::kIdle : MeasuringWorker::From::kRunning,
+                               MeasuringWorker::Driven::kByCycle);
+        if (!worker.IsReady() || !worker.CountCycles(fromStart ? 0 : kCountWarmUpCycles, CountedCycles(fromStart))) {
+            failure = worker.Failure();
+        }
+    }
+    SetDebugOutput(previous);
+    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+    std::ofstream(countedFile) << CountedCycles(fromStart) << "\n";
+}
+
+// The last lines of a text, for a failure's reason.
+std::string LastLines(std::string text, size_t lines)
+{
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    size_t at = text.size();
+    while (at > 0 && lines > 0) {
+        at = text.rfind('\n', at - 1);
+        if (at == std::string::npos) return text;
+        --lines;
+    }
+    return text.substr(at == 0 ? 0 : at + 1);
+}
+
+// The instructions counted in a callgrind output file (its "totals:" line);
+// -1 when there is none.
+double CallgrindTotal(const std::string& path)
+{
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("totals:", 0) != 0) continue;
+        const char* begin = line.c_str() + 7;
+        while (*begin == ' ') ++begin;
+        const char* end = line.c_str() + line.size();
+        uint64_t total = 0;
+        const auto [stop, error] = std::from_chars(begin, end, total);
+        if (error != std::errc() || stop == begin) return -1;
+        return static_cast<double>(total);
+    }
+    return -1;
+}
+
+// Runs this benchmark's counted passes under valgrind's callgrind; the
+// instructions per counted cycle, or a reason in failure.
+double CountedInstructionsPerCycle(int values, bool fromStart, std::string& failure)
+{
+    TempFolder folder;
+    const std::string output = folder / "callgrind.out";
+    const std::string log = folder / "log";
+    const std::string countedFile = folder / "counted";
+    std::string program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+    if (length <= 0 || static_cast<size_t>(length) >= program.size()) {
+        failure = "this program's path cannot be read";
+        return 0;
+    }
+    program.resize(static_cast<size_t>(length));
+    // valgrind is found along PATH; where it is missing, the log says so.
+    const pid_t child = SpawnProgram(
+        {"/usr/bin/env", "valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + output,
+         program, "--benchmark_filter=^BM_WorkerInstructions/" + std::to_string(values) + "/" + (fromStart ? "1" : "0") + "/"},
+        {std::string(kCountedFileVariable) + "=" + countedFile}, {}, log);
+    if (child < 0) {
+        failure = "valgrind could not be started";
+        return 0;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::string counted = ReadWholeFile(countedFile);
+    size_t cycles = 0;
+    const auto parsed = std::from_chars(counted.data(), counted.data() + counted.size(), cycles);
+    if (parsed.ec != std::errc() || cycles == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = "the counted run failed: " + LastLines(ReadWholeFile(log), 12);
+        return 0;
+    }
+    const double total = CallgrindTotal(output);
+    if (total < 0) {
+        failure = "callgrind's output holds no total";
+        return 0;
+    }
+    return total / static_cast<double>(cycles);
+}
+
+// What the worker's pass executes per cycle, held: run under valgrind by
+// itself (see CountUnderValgrind).
+void BM_WorkerInstructions(benchmark::State& state)
+{
+    const int values = static_cast<int>(state.range(0));
+    const bool fromStart = state.range(1) != 0;
+    if (UnderValgrind()) return CountUnderValgrind(state, values, fromStart);
+    std::string failure;
+    double perCycle = 0;
+    for (auto _ : state) perCycle = CountedInstructionsPerCycle(values, fromStart, failure);
+    const std::string name =
+        std::string(fromStart ? "WorkerStart/" : "WorkerCycle/") + std::to_string(values) + "/instructions_per_cycle";
+    const double bound = HeldCountBound(values, fromStart);
+    if (!failure.empty()) {
+        vornbench::AddUnreadRatio(name, bound, failure);
+        return state.SkipWithError(failure.c_str());
+    }
+    state.counters["instructions_per_cycle"] = perCycle;
+    vornbench::AddWorstRatio(name, perCycle, bound);
 }
 
 // The image-mode LEDs of the START cost's cases (1: the probe alone), and
@@ -826,6 +1212,12 @@ BENCHMARK(BM_WorkerStartPercentiles)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WorkerStartCost)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkerInstructions)
+    ->ArgsProduct({{1, 9, 40}, {0, 1}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WorkerBacklogAllocations)
     ->Args({1, 0})
