@@ -17,10 +17,10 @@
 // allocates, whatever backlog the command side leaves up to that depth. The
 // depth holds kPreparedValues values at most (every slot of the list for
 // blocks of a value or two, fewer slots for larger blocks, at least
-// kLeastPreparedSlots), never every slot of the list for the largest block:
-// 4,096 slots of a point per image-mode LED would cost hundreds of megabytes
-// and seconds of the worker's thread for some hundred LEDs, whether the
-// cycles ever bring that backlog or not. A deeper backlog grows the storage
+// kLeastPreparedSlots), never the list's whole bound for the largest block:
+// minutes of cycles of a point per image-mode LED would cost hundreds of
+// megabytes and seconds of the worker's thread for some hundred LEDs, whether
+// the cycles ever bring that backlog or not. A deeper backlog grows the storage
 // in the cycles that bring it, once:
 // the blocks the command side gives back keep their values for the cycles
 // after it. A measurement prepares in its set-up, before its first cycle
