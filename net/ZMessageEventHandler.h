@@ -154,13 +154,15 @@ public:
 
     // Receives one waiting message and holds it, not acting on the owner: 0
     // when it held one, 17005 when nothing was waiting (the error tree
-    // untouched), 17004 on a failure.
+    // untouched), 17004 on a failure. A reply it takes (in a reaction
+    // within a wait) answers its request at once.
     [[nodiscard]] int HoldPendingEvent()
     {
         using namespace message_event_handler;
         bool received = false;
         if (Receive(received) != 0) return AddCascadedError(kErrReactToPendingEvent, this);
         if (!received) return kNothingPending;
+        m_pending.MarkReplied(m_kept[static_cast<size_t>(m_received)]->GetReferenceNumber());
         Hold();
         return 0;
     }
@@ -211,8 +213,8 @@ private:
         }
     }
 
-    // Keeps the message just received for a later ReactToPendingEvent. It
-    // answers no request waiting now, and marks none later.
+    // Keeps the message just received for a later ReactToPendingEvent, which
+    // marks no request answered by it.
     void Hold()
     {
         m_lastReception = m_clock.Now();

@@ -277,4 +277,32 @@ TEST_F(HandlerTest, AMessageHeldOutsideAWaitActsAtTheNextTakeIn)
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "12345");
 }
 
+// A reaction within a wait that holds a message in (a pass of the owner's)
+// may take the awaited reply: the reply answers the wait all the same.
+struct HoldingNestedOwner {
+    int ReactToEvent(ZMessage* message)
+    {
+        const std::string& text = dynamic_cast<ZMessageString&>(*message).GetValue();
+        seen.push_back(text);
+        if (text != "outer") return 0;
+        if (handler->HoldPendingEvent() != 0) return 4711;
+        return handler->ReactToPendingEvent();
+    }
+    ZMessageEventHandler<HoldingNestedOwner>* handler = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(HandlerTest, AReplyHeldInByAReactionAnswersTheWait)
+{
+    HoldingNestedOwner nesting;
+    ZMessageEventHandler<HoldingNestedOwner> nestingHandler(&nesting, &connection);
+    nesting.handler = &nestingHandler;
+    const uint16_t sequence = SendRequest();
+    Answer("outer", 0);
+    Answer("answer", sequence);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    EXPECT_EQ(nestingHandler.WaitForReply(sequence, 2000), 0u);
+    EXPECT_EQ(nesting.seen, (std::vector<std::string>{"outer", "answer"}));
+}
+
 }  // namespace
