@@ -12,9 +12,9 @@
 // Its connection state is one of three state objects (Idle, Connecting,
 // Connected; ZPyloConnectionClientState.h). Requests need Connected (134422
 // otherwise, nothing sent); each waits up to the reply time-out for the
-// acknowledgment. Every message that arrives meanwhile acts at once, but a
-// feedback text (a press of the probe's buttons), which is held and acts in
-// the next pass of HandleEvents, after the cycles sent before it.
+// acknowledgment. Every message that arrives meanwhile acts at once, except
+// a feedback text (a press of the probe's buttons): that is held, and acts
+// in the next pass of HandleEvents, after the cycles sent before it.
 // A failing request leaves the state as it was; only VerifyConnection,
 // HandleEvents (connection lost, or the service's disconnect) and a failed
 // ConnectToServer fall back to Idle.
