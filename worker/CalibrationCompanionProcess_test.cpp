@@ -511,6 +511,12 @@ public:
         };
     }
 
+    // The service's thread writes into this object's members: it ends first.
+    ~CompanionPressMomentTest() override
+    {
+        if (service) service->Stop();
+    }
+
     // What the controller sent, in order, from its thread.
     void Note(const std::string& what, bool cycle)
     {
