@@ -534,7 +534,7 @@ public:
     {
         return Clock{[this] { return peerNow; }, [this](uint32_t milliseconds) {
                          if (peer != nullptr && peer->IsRunning()) {
-                             std::this_thread::sleep_for(1ms);
+                             std::this_thread::sleep_for(1ms);   // a step of the wait: no check depends on it
                              return;
                          }
                          if (auto hook = std::exchange(onStoppedWait, nullptr)) hook();
