@@ -658,7 +658,9 @@ TEST_P(CompanionPressMomentTest, DovanTakesThePositionsSentBeforeAPressBeforeIt)
         const bool sentBefore = firstCycle + 29 <= lastBefore;
         if (!sentBefore) continue;
         ++completeBefore;
-        if (confirm) EXPECT_TRUE(beforeConfirm) << "position from cycle " << firstCycle;
+        if (confirm) {
+            EXPECT_TRUE(beforeConfirm) << "position from cycle " << firstCycle;
+        }
     }
     if (confirm) {
         EXPECT_GE(completeBefore, 1);
