@@ -304,6 +304,8 @@ bool ZPyloConnectionClient::WaitForTraffic(int timeoutMs)
         }
     }
     if (!any) return false;
+    // Messages held while a reply was awaited act in the next pass.
+    if (m_handler && m_handler->HasHeldEvents()) timeoutMs = 0;
     // EINTR and the rest end the wait early; the caller looks again and waits anew.
     static_cast<void>(::poll(entries, count, std::max(timeoutMs, 0)));
     return true;
@@ -314,6 +316,11 @@ int ZPyloConnectionClient::ReactToEvent(ZMessage* message)
     linkreport::LogTimingPoint(kClientClass, kClientReactToEvent, message->GetClassID(), this);
     if (message->ReactToEvent(this) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_REACTTOEVENT, this);
     return 0;
+}
+
+bool ZPyloConnectionClient::HoldsWhileAwaitingReply(const ZMessage& message) const
+{
+    return dynamic_cast<const ZMessagePyloServer2PyloClient_feedbackMessage*>(&message) != nullptr;
 }
 
 bool ZPyloConnectionClient::IsSuitable(const std::string& address)

@@ -12,7 +12,9 @@
 // Its connection state is one of three state objects (Idle, Connecting,
 // Connected; ZPyloConnectionClientState.h). Requests need Connected (134422
 // otherwise, nothing sent); each waits up to the reply time-out for the
-// acknowledgment, and every message that arrives meanwhile is handled at once.
+// acknowledgment. Every message that arrives meanwhile acts at once, except
+// a feedback text (a press of the probe's buttons): that is held, and acts
+// in the next pass of HandleEvents, after the cycles sent before it.
 // A failing request leaves the state as it was; only VerifyConnection,
 // HandleEvents (connection lost, or the service's disconnect) and a failed
 // ConnectToServer fall back to Idle.
@@ -119,12 +121,17 @@ public:
     // Sleeps in poll on both connections until either has something to read
     // (or has closed) or the time has passed; returns at once when a
     // connection's transport is closed, and soon when bytes that no pass has
-    // handled wait in a connection's buffer. False when there is nothing to
+    // handled wait in a connection's buffer, and at once when messages held
+    // during a request's wait are still to act. False when there is nothing to
     // wait on (not connected): the caller then measures the time itself.
     [[nodiscard]] bool WaitForTraffic(int timeoutMs);
     [[nodiscard]] int ChangeState(State target);
     // Lets a received message act on the client; 134411 above its failure.
     [[nodiscard]] int ReactToEvent(ZMessage* message);
+    // A feedback text, the user's press, waits while a request awaits its
+    // acknowledgment: it belongs after the cycles that the service sent
+    // before it on the data connection, which only a pass takes in.
+    bool HoldsWhileAwaitingReply(const ZMessage& message) const;
 
     // ZPyloConnectorClient
     bool IsSuitable(const std::string& address) override;

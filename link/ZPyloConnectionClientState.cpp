@@ -26,13 +26,13 @@ int ZPyloConnectionClientState::TransitionTo(ZPyloConnectionClientStateIdle&)
     return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENTSTATE_ILLEGALTRANSITION, this);
 }
 
-int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection()
+int ZPyloConnectionClientState::ReactToAllPendingEventsOnDataConnection()
 {
-    // The data connection first: every cycle and feedback waiting there, in order.
-    // Each cycle is decoded into the message of the one before, whose values it
-    // refills, so that a steady measurement allocates nothing here; any other
-    // frame gets a message of its own. A reaction that comes back here
-    // meanwhile finds no spare and makes its own.
+    // Every cycle and feedback waiting there, in order. Each cycle is decoded
+    // into the message of the one before, whose values it refills, so that a
+    // steady measurement allocates nothing here; any other frame gets a
+    // message of its own. A reaction that comes back here meanwhile finds no
+    // spare and makes its own.
     for (ZNetObject* data = m_client->GetDataConnection(); data != nullptr; data = m_client->GetDataConnection()) {
         std::unique_ptr<ZMessage> message = std::move(m_spareCycle);
         auto* const spare = dynamic_cast<ZMessagePyloServer2PyloClient_cycle*>(message.get());
@@ -54,16 +54,40 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
             m_spareCycle = std::move(message);
         }
     }
+    return 0;
+}
 
+int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection()
+{
+    // The controller sends its cycles on the data connection and everything
+    // else (the probe's buttons among them) on the command connection. A
+    // message of the command connection acts only once the data connection
+    // has been read empty after it came in: then every cycle sent before it
+    // has acted before it, whatever the client waited on meanwhile (a
+    // reply, a slow reaction). The presses that came in while a reply was
+    // awaited were held by the handler and go first, in order.
+    if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
     ZMessageEventHandler<ZPyloConnectionClient>* handler = m_client->GetMessageEventHandler();
     if (handler == nullptr) return 0;
+    // Held messages below this place came in before the data connection was
+    // last read empty.
+    uint64_t dataReadAfter = handler->GetHeldCount();
     const uint32_t budget = m_client->GetEventBudgetMs();
     const Clock& clock = m_client->GetClock();
     const Clock::TimePoint start = clock.Now();
-    uint32_t result = 0;
+    int result = 0;
     do {
+        if (!handler->HasHeldEvents()) {
+            result = handler->HoldPendingEvent();
+            if (result != 0) break;
+        }
+        if (handler->GetOldestHeldPlace() >= dataReadAfter) {
+            if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
+            // A reaction may have closed the connections (the handler with them).
+            if (m_client->GetMessageEventHandler() != handler) return 0;
+            dataReadAfter = handler->GetHeldCount();
+        }
         result = handler->ReactToPendingEvent();
-        // A reaction may have closed the connections (the handler with them).
         if (m_client->GetMessageEventHandler() != handler) return 0;
     } while (result == 0 && (budget == 0 || clock.ElapsedMs(start) < budget));
     if (result == 0 || result == message_event_handler::kNothingPending) return 0;

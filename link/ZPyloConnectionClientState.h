@@ -53,8 +53,11 @@ public:
 
 protected:
     // Every message waiting on the data connection, then those on the command
-    // connection within the client's event budget; 134503 above a failure.
+    // connection within the client's event budget, each after the data
+    // connection has been read empty since it came in; 134503 above a failure.
     [[nodiscard]] int ReactToAllPendingEventsOnClientServerConnection();
+    // Every message waiting on the data connection; 134503 above a failure.
+    [[nodiscard]] int ReactToAllPendingEventsOnDataConnection();
 
     ZPyloConnectionClient* m_client;
 

@@ -228,21 +228,113 @@ TEST_F(ConnectedClient, TheServicesDisconnectEndsTheConnection)
     EXPECT_EQ(client->GetCommandConnection(), nullptr);
 }
 
+// A cycle of one scalar value on the data connection.
+void SendCycle(FakePyloService& service, double value)
+{
+    std::string payload;
+    linktest::AppendU16(payload, 7);
+    linktest::AppendU32(payload, 0);
+    linktest::AppendU16(payload, 1);   // one sample
+    linktest::AppendU16(payload, 1);   // of one value
+    linktest::AppendU16(payload, 1);   // payload only
+    payload += '\x01';
+    linktest::AppendF64(payload, value);
+    service.SendOnData(1373, 0, payload);
+}
+
+// A press of the probe's buttons: a feedback text on channel 2 of the command connection.
+void SendPress(FakePyloService& service, const std::string& text)
+{
+    std::string payload;
+    linktest::AppendU16(payload, 7);
+    linktest::AppendU32(payload, 2);
+    linktest::AppendText(payload, text);
+    service.SendOnCommand(1374, 0, payload);
+}
+
+// A cycle, then a press; returns once both can be read.
+void SendCycleThenPress(FakePyloService& service, ZPyloConnectionClient& client, double value, const std::string& text)
+{
+    SendCycle(service, value);
+    SendPress(service, text);
+    ASSERT_TRUE(client.GetCommandConnection()->WaitReadable(5000));
+    ASSERT_TRUE(client.GetDataConnection()->WaitReadable(5000));
+}
+
 TEST_F(ConnectedClient, DeliversQueuedCyclesInArrivalOrder)
 {
-    for (uint16_t i = 0; i < 3; ++i) {
-        std::string payload;
-        linktest::AppendU16(payload, 7);
-        linktest::AppendU32(payload, 0);
-        linktest::AppendU16(payload, 1);   // one sample
-        linktest::AppendU16(payload, 1);   // of one value
-        linktest::AppendU16(payload, 1);   // payload only
-        payload += '\x01';
-        linktest::AppendF64(payload, i);
-        service.SendOnData(1373, 0, payload);
-    }
+    for (uint16_t i = 0; i < 3; ++i) SendCycle(service, i);
     ASSERT_TRUE(PumpUntil(*client, [&] { return owner.cycles.size() == 3; }));
     EXPECT_EQ(owner.cycles, (std::vector<std::vector<double>>{{0.0}, {1.0}, {2.0}}));
+}
+
+// The service sends a cycle, then a press, then a state change; a request
+// sent after them is acknowledged after them: the press comes in while the
+// request waits, the cycle waits on the data connection. The press acts
+// after the cycle, in the next pass; the state change acts at once, as the
+// request's wait goes.
+TEST_F(ConnectedClient, APressThatCameWhileARequestWaitedActsAfterTheCyclesSentBeforeIt)
+{
+    SendCycle(service, 1.0);
+    SendPress(service, "11");
+    service.SendOnCommand(1371, 0, std::string("\x02\x00", 2));   // Ready
+    ASSERT_TRUE(client->GetCommandConnection()->WaitReadable(5000));
+    ASSERT_TRUE(client->GetDataConnection()->WaitReadable(5000));
+    ASSERT_EQ(client->QueueGlobalActionResume(1), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_TRUE(owner.arrivals.empty());
+    EXPECT_EQ(owner.states, std::vector<uint16_t>{2});
+    EXPECT_EQ(client->HandleEvents(), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_EQ(owner.arrivals, (std::vector<std::string>{"cycle 1", "feedback 11"}));
+}
+
+// The reaction to a press takes long (a companion that does not answer):
+// meanwhile the service sends a cycle, then the next press. The next press
+// acts after that cycle.
+TEST_F(ConnectedClient, APressAfterASlowReactionActsAfterTheCyclesThatCameMeanwhile)
+{
+    owner.onFeedback = [&] {
+        if (owner.feedback.size() != 1) return;
+        SendCycleThenPress(service, *client, 2.0, "1");
+    };
+    SendPress(service, "11");
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.arrivals.size() == 3; }));
+    EXPECT_EQ(owner.arrivals, (std::vector<std::string>{"feedback 11", "cycle 2", "feedback 1"}));
+}
+
+// The reaction to a press sends a request; while it waits, the service
+// sends a cycle, then the next press, which is held. The held press acts
+// in the same pass, after that cycle.
+TEST_F(ConnectedClient, APressHeldWhileAReactionsRequestWaitedActsAfterTheCyclesSentBeforeIt)
+{
+    owner.onFeedback = [&] {
+        if (owner.feedback.size() != 1) return;
+        SendCycleThenPress(service, *client, 3.0, "1");
+        ASSERT_EQ(client->QueueGlobalActionResume(1), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+        EXPECT_EQ(owner.arrivals.size(), 1u);
+    };
+    SendPress(service, "11");
+    ASSERT_TRUE(client->GetCommandConnection()->WaitReadable(5000));
+    EXPECT_EQ(client->HandleEvents(), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_EQ(owner.arrivals, (std::vector<std::string>{"feedback 11", "cycle 3", "feedback 1"}));
+}
+
+// A press held while a request waited is all there is to take in: a wait
+// for traffic returns at once rather than sleep until the service sends
+// again (the bound is ten minutes; a wait that lasts half of it slept).
+TEST_F(ConnectedClient, APressHeldWhileARequestWaitedEndsTheNextWaitForTraffic)
+{
+    FakePyloService::Script acknowledgeOnly;
+    acknowledgeOnly.answerRequests = false;
+    service.SetScript(acknowledgeOnly);
+    SendPress(service, "11");
+    ASSERT_TRUE(client->GetCommandConnection()->WaitReadable(5000));
+    ASSERT_EQ(client->QueueGlobalActionResume(1), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    ASSERT_TRUE(owner.arrivals.empty());
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client->WaitForTraffic(600000));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 300s);
+    EXPECT_EQ(client->HandleEvents(), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_EQ(owner.arrivals, std::vector<std::string>{"feedback 11"});
 }
 
 TEST_F(ConnectedClient, RefusesACycleWithAnUnknownValueTypeAndGoesOn)

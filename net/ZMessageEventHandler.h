@@ -6,6 +6,12 @@
 // passed; every message it receives acts on the owner (Owner::ReactToEvent,
 // taking a ZMessage* and returning 0 or an error code, keeping no pointer to
 // it). The handler also takes in messages that arrive while nobody waits.
+// An owner whose connection is one of several that must be taken in the
+// order they were sent names the messages that wait, while a reply is
+// awaited, until it has taken what waits elsewhere (Owner::
+// HoldsWhileAwaitingReply, taking a const ZMessage&): those of them that
+// answer no waiting request are held, and act on the owner, oldest first,
+// at its next ReactToPendingEvent. HoldPendingEvent holds one outside a wait.
 // It keeps the messages it received, one per class for the last few classes,
 // and decodes the next one of a class into that class's message, so that a
 // steady exchange (a connection check, say) takes nothing from the heap.
@@ -21,7 +27,9 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -69,7 +77,8 @@ public:
     // the same pass in which the time-out runs out counts as an answer. When
     // the wait fails the request's entry is dropped, so that an answer that
     // comes after the sequence numbers have wrapped cannot be taken for the
-    // answer of a newer request.
+    // answer of a newer request. A message that answers no waiting request
+    // is held when the owner holds its kind while awaiting a reply.
     [[nodiscard]] int WaitForReply(uint16_t sequenceNumber, int32_t timeoutMs)
     {
         using namespace message_event_handler;
@@ -83,7 +92,9 @@ public:
                 return AddCascadedError(kErrWaitForReply, this);
             }
             bool answered = false;
-            if (received) {
+            if (received && HoldsWhileAwaiting(*m_kept[static_cast<size_t>(m_received)])) {
+                Hold();
+            } else if (received) {
                 const int reaction = Dispatch();
                 if (reaction != 0) {
                     m_pending.Remove(sequenceNumber);
@@ -106,11 +117,19 @@ public:
         }
     }
 
-    // Takes in one waiting message: 0 when it acted on the owner, 17005 when
-    // nothing was waiting (the error tree untouched), 17004 on a failure.
+    // Takes in one message, the oldest held one first: 0 when it acted on the
+    // owner, 17005 when nothing was held or waiting (the error tree
+    // untouched), 17004 on a failure.
     [[nodiscard]] int ReactToPendingEvent()
     {
         using namespace message_event_handler;
+        if (!m_held.empty()) {
+            std::unique_ptr<ZMessage> message = std::move(m_held.front());
+            m_held.pop_front();
+            ++m_heldTaken;
+            if (m_owner->ReactToEvent(message.get()) != 0) return AddCascadedError(kErrReactToPendingEvent, this);
+            return 0;
+        }
         bool received = false;
         if (Receive(received) != 0) {
             return AddCascadedError(kErrReactToPendingEvent, this);
@@ -132,6 +151,29 @@ public:
             if (result != 0) return AddCascadedError(kErrReactToAllPendingEvents, this);
         }
     }
+
+    // Receives one waiting message and holds it, not acting on the owner: 0
+    // when it held one, 17005 when nothing was waiting (the error tree
+    // untouched), 17004 on a failure. A reply it takes (in a reaction
+    // within a wait) answers its request at once.
+    [[nodiscard]] int HoldPendingEvent()
+    {
+        using namespace message_event_handler;
+        bool received = false;
+        if (Receive(received) != 0) return AddCascadedError(kErrReactToPendingEvent, this);
+        if (!received) return kNothingPending;
+        m_pending.MarkReplied(m_kept[static_cast<size_t>(m_received)]->GetReferenceNumber());
+        Hold();
+        return 0;
+    }
+
+    bool HasHeldEvents() const { return !m_held.empty(); }
+    // The messages held so far, counted from the handler's creation, and the
+    // place in that count of the oldest one still held (the count itself when
+    // none is held): an owner tells by them whether a held message came
+    // before or after a moment it noted.
+    uint64_t GetHeldCount() const { return m_heldTaken + m_held.size(); }
+    uint64_t GetOldestHeldPlace() const { return m_heldTaken; }
 
     const ZPendingReplyList& GetPendingReplyList() const { return m_pending; }
     Clock::TimePoint GetLastReception() const { return m_lastReception; }
@@ -160,6 +202,25 @@ private:
         return reaction;
     }
 
+    bool HoldsWhileAwaiting(const ZMessage& message) const
+    {
+        if constexpr (requires(Owner& owner) {
+                          { owner.HoldsWhileAwaitingReply(message) } -> std::convertible_to<bool>;
+                      }) {
+            return m_pending.Find(message.GetReferenceNumber()) == 0 && m_owner->HoldsWhileAwaitingReply(message);
+        } else {
+            return false;
+        }
+    }
+
+    // Keeps the message just received for a later ReactToPendingEvent, which
+    // marks no request answered by it.
+    void Hold()
+    {
+        m_lastReception = m_clock.Now();
+        m_held.push_back(std::move(m_kept[static_cast<size_t>(m_received)]));
+    }
+
     void WaitForData(int timeoutMs)
     {
         if (!m_connection->WaitReadable(timeoutMs)) {
@@ -171,6 +232,8 @@ private:
     static constexpr size_t kKeptClasses = 4;
     std::array<std::unique_ptr<ZMessage>, kKeptClasses> m_kept;   // one per class
     int m_received = -1;                                          // the place of the last one
+    std::deque<std::unique_ptr<ZMessage>> m_held;                 // oldest first
+    uint64_t m_heldTaken = 0;                                     // held ones that have acted
     Owner* m_owner;            // outlives the handler
     ZNetObject* m_connection;  // the owner's; outlives the handler
     Clock m_clock;

@@ -215,4 +215,94 @@ TEST_F(HandlerTest, AReactionThatTakesInAnotherKeepsItsOwnMessage)
     EXPECT_EQ(nesting.seen.back(), "third");
 }
 
+// Holds, while a reply is awaited, the texts that begin with "press" (as a
+// connection owner holds what must wait for another connection).
+struct HoldingOwner : RecordingOwner {
+    bool HoldsWhileAwaitingReply(const ZMessage& message) const
+    {
+        const auto* text = dynamic_cast<const ZMessageString*>(&message);
+        return text != nullptr && text->GetValue().rfind("press", 0) == 0;
+    }
+};
+
+// A held message waits for the owner's next take-in, behind none of the
+// others: what the owner does not hold acts during the wait, and a message
+// of a held kind that answers the request ends the wait as any answer.
+TEST_F(HandlerTest, WhatTheOwnerHoldsWaitsForItsNextTakeIn)
+{
+    HoldingOwner holding;
+    ZMessageEventHandler<HoldingOwner> holdingHandler(&holding, &connection);
+    const uint16_t sequence = SendRequest();
+    Answer("press 1", 0);
+    Answer("state", 0);
+    Answer("press 2", static_cast<uint16_t>(sequence + 7));
+    Answer("answer", sequence);
+    EXPECT_EQ(holdingHandler.WaitForReply(sequence, 2000), 0u);
+    EXPECT_EQ(holding.seen, (std::vector<std::string>{"state", "answer"}));
+    EXPECT_TRUE(holdingHandler.HasHeldEvents());
+    EXPECT_EQ(holdingHandler.GetHeldCount(), 2u);
+    EXPECT_EQ(holdingHandler.GetOldestHeldPlace(), 0u);
+
+    // Outside a wait a message acts when taken in; the held ones go first.
+    Answer("press 3", 0);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    for (int take = 0; take < 3; ++take) EXPECT_EQ(holdingHandler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(holding.seen, (std::vector<std::string>{"state", "answer", "press 1", "press 2", "press 3"}));
+    EXPECT_FALSE(holdingHandler.HasHeldEvents());
+    EXPECT_EQ(holdingHandler.GetOldestHeldPlace(), 2u);
+
+    const uint16_t next = SendRequest();
+    Answer("press answer", next);
+    EXPECT_EQ(holdingHandler.WaitForReply(next, 2000), 0u);
+    EXPECT_EQ(holding.seen.back(), "press answer");
+    EXPECT_FALSE(holdingHandler.HasHeldEvents());
+}
+
+// HoldPendingEvent takes one message in without letting it act; the owner
+// lets it act later with ReactToPendingEvent.
+TEST_F(HandlerTest, AMessageHeldOutsideAWaitActsAtTheNextTakeIn)
+{
+    GetThreadErrorHandler()->SetRootError(12345, "earlier");
+    EXPECT_EQ(handler.HoldPendingEvent(), 17005u);
+    Answer("first", 0);
+    Answer("second", 0);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    EXPECT_EQ(handler.HoldPendingEvent(), 0u);
+    EXPECT_TRUE(owner.seen.empty());
+    EXPECT_EQ(handler.GetHeldCount(), 1u);
+    EXPECT_EQ(handler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(owner.seen, std::vector<std::string>{"first"});
+    EXPECT_EQ(handler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(owner.seen, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "12345");
+}
+
+// A reaction within a wait that holds a message in (a pass of the owner's)
+// may take the awaited reply: the reply answers the wait all the same.
+struct HoldingNestedOwner {
+    int ReactToEvent(ZMessage* message)
+    {
+        const std::string& text = dynamic_cast<ZMessageString&>(*message).GetValue();
+        seen.push_back(text);
+        if (text != "outer") return 0;
+        if (handler->HoldPendingEvent() != 0) return 4711;
+        return handler->ReactToPendingEvent();
+    }
+    ZMessageEventHandler<HoldingNestedOwner>* handler = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(HandlerTest, AReplyHeldInByAReactionAnswersTheWait)
+{
+    HoldingNestedOwner nesting;
+    ZMessageEventHandler<HoldingNestedOwner> nestingHandler(&nesting, &connection);
+    nesting.handler = &nestingHandler;
+    const uint16_t sequence = SendRequest();
+    Answer("outer", 0);
+    Answer("answer", sequence);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    EXPECT_EQ(nestingHandler.WaitForReply(sequence, 2000), 0u);
+    EXPECT_EQ(nesting.seen, (std::vector<std::string>{"outer", "answer"}));
+}
+
 }  // namespace

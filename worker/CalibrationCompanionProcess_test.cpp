@@ -19,10 +19,13 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -34,6 +37,7 @@
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "reference/ZOstrelCommunication.h"
+#include "sim/ControllerServiceMessages.h"
 #include "settings/VornSettings.h"
 #include "app_data/VornAppSettings.h"
 #include "worker/VornWorker.h"
@@ -122,7 +126,7 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         // command) only once it has taken every cycle waiting: with 500
         // cycles a second a loaded machine's worker can fall behind the
         // service for good and never step again.
-        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kProbeCalibrationRateScenarioText, companions));
+        ASSERT_NO_FATAL_FAILURE(Start(scenarioText.c_str(), companions));
     }
     void TearDown() override
     {
@@ -224,6 +228,7 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         ASSERT_TRUE(peer->WaitUntilStopped());
     }
 
+    std::string scenarioText = measurement_test::kProbeCalibrationRateScenarioText;   // set before SetUp
     const std::string dataFolder = folder / "calibration data";
     std::unique_ptr<CompanionPeerProcess> peer;
     std::string channel;
@@ -469,6 +474,214 @@ TEST_P(CompanionStalledDeleteTest, OstrelTakesEveryDeletePressedWhileItWasStoppe
 
 INSTANTIATE_TEST_SUITE_P(Presses, CompanionStalledDeleteTest, testing::Values(1, 2, 3),
                          [](const auto& info) { return std::to_string(info.param) + "Presses"; });
+
+// The user's presses against the motion before them, with a Dovan that
+// stalls: the controller sends the cycles on its data connection and the
+// probe's buttons on its command connection. The user confirms while Dovan
+// is stopped; the worker waits for Dovan's acknowledgement for half a second
+// of real time (its channel's clock passes only while Dovan is stopped),
+// and the controller sends the cycles of the user's next rest meanwhile,
+// unread. The next press comes when the worker's ping reaches the
+// controller right after that wait (the ping falls due in it): a confirm,
+// or a delete. The press belongs after every position whose cycles the
+// controller sent before it: Dovan takes such a position's samples before a
+// confirm, and never takes one the delete took back.
+struct PressMomentCase {
+    const char* name;
+    const char* press;      // the second press: "1" confirm, "11" delete
+    uint64_t cyclesInWait;  // cycles the controller sends while the worker waits for Dovan
+    friend void PrintTo(const PressMomentCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CompanionPressMomentTest : public CompanionProcessTest, public testing::WithParamInterface<PressMomentCase> {
+public:
+    CompanionPressMomentTest()
+    {
+        // The probe moves a tenth of a millimetre along x each cycle: the x
+        // of a sample's reference point names its cycle.
+        scenarioText = std::string(measurement_test::kHandheldHardwareText) +
+                       "cycle-period-us 25000\npose line 0 0 1500 to 100000 0 1500 cycles 1000000\n";
+        adjustService = [this](vornsim::ControllerServiceSettings& settings) {
+            settings.onCycleSent = [this](uint64_t cycle) { Note("cycle " + std::to_string(cycle), true); };
+        };
+        serviceLog = [this](const std::string& line) {
+            if (line.find(": sent ") != std::string::npos && line.find("(1374)") != std::string::npos) {
+                Note("press", false);
+            }
+        };
+    }
+
+    // The service's thread writes into this object's members: it ends first.
+    ~CompanionPressMomentTest() override
+    {
+        if (service) service->Stop();
+    }
+
+    // What the controller sent, in order, from its thread.
+    void Note(const std::string& what, bool cycle)
+    {
+        {
+            std::lock_guard lock(sentMutex);
+            sent.push_back(what);
+            if (cycle) ++cyclesSent;
+        }
+        sentChanged.notify_all();
+    }
+
+    // The companion's clock: time passes only while Dovan is stopped, then in
+    // real time; the first wait on a stopped Dovan runs onStoppedWait first.
+    Clock StallingClock()
+    {
+        return Clock{[this] { return peerNow; }, [this](uint32_t milliseconds) {
+                         if (peer != nullptr && peer->IsRunning()) {
+                             std::this_thread::sleep_for(1ms);   // a step of the wait: no check depends on it
+                             return;
+                         }
+                         if (auto hook = std::exchange(onStoppedWait, nullptr)) hook();
+                         peerNow += std::chrono::milliseconds(milliseconds);
+                     }};
+    }
+
+    // Waits until the controller has sent this many cycles in all.
+    [[nodiscard]] bool WaitForCyclesSent(uint64_t count)
+    {
+        std::unique_lock lock(sentMutex);
+        return sentChanged.wait_for(lock, 120s, [&] { return cyclesSent >= count; });
+    }
+
+    uint64_t CyclesSent()
+    {
+        std::lock_guard lock(sentMutex);
+        return cyclesSent;
+    }
+
+    std::vector<std::string> Sent()
+    {
+        std::lock_guard lock(sentMutex);
+        return sent;
+    }
+
+    void Press(const std::string& text, uint16_t onRequest)
+    {
+        vornsim::ControllerServiceFaultStep step;
+        step.fault = vornsim::ControllerServiceFault::FeedbackMessage;
+        step.onRequest = onRequest;
+        step.feedbackChannel = 2;
+        step.feedbackText = text;
+        service->Script(step);
+    }
+
+    std::mutex sentMutex;
+    std::condition_variable sentChanged;
+    std::vector<std::string> sent;
+    uint64_t cyclesSent = 0;
+    std::function<void()> onStoppedWait;
+};
+
+int CycleOfLineX(double x)
+{
+    return static_cast<int>(std::lround(x * 10.0));
+}
+
+TEST_P(CompanionPressMomentTest, DovanTakesThePositionsSentBeforeAPressBeforeIt)
+{
+    const PressMomentCase& row = GetParam();
+    UseChannel(std::string("PressMoment") + row.name);
+    auto* camera = static_cast<VornWorkerStateCalibrateCamera*>(worker->GetState(kWorkerStateCalibrateCamera));
+    camera->SetCompanionClock(StallingClock());
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+    // Dovan stops after two positions, which it has not decided: the worker
+    // gathers no more until the user presses.
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--pause-after", "40"}));
+    ASSERT_TRUE(CycleUntilLogged("paused")) << ErrorCodeList();
+    ASSERT_TRUE(peer->WaitUntilStopped());
+
+    bool waited = false;
+    onStoppedWait = [&] {
+        // The user rests while the worker waits for Dovan; then the ping
+        // falls due, and the next press reaches the controller with it.
+        EXPECT_TRUE(WaitForCyclesSent(CyclesSent() + row.cyclesInWait));
+        clock.Advance(1001ms);
+        Press(row.press, vornsim::kPing);
+        waited = true;
+    };
+    Press("1", 0);   // the confirm, while Dovan is stopped
+    ASSERT_TRUE(CycleUntil([&] { return waited; })) << ErrorCodeList();
+    ASSERT_TRUE(CycleUntil([&] {
+        const std::vector<std::string> now = Sent();
+        return std::count(now.begin(), now.end(), "press") == 2;
+    }));
+    // The worker takes in what waits; then Dovan runs again and answers a
+    // life tick, and the presses and samples owed go.
+    for (int step = 0; step < 3; ++step) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    peer->Continue();
+    clock.Advance(2000ms);
+    const bool confirm = std::string(row.press) == "1";
+    const auto taken = [&] {
+        const std::vector<std::string> lines = peer->Lines();
+        if (confirm) return PeerTookCount(lines, SharedMemoryCode::Confirm) >= 2;
+        const auto first = std::find(lines.begin(), lines.end(), "took 2");
+        return first != lines.end() && std::count_if(first, lines.end(), [](const std::string& line) {
+                   return line.rfind("took 0 ", 0) == 0;
+               }) >= 20;
+    };
+    ASSERT_TRUE(CycleUntil(taken)) << ErrorCodeList() << '\n' << testing::PrintToString(peer->Lines());
+
+    // The last cycle the controller sent before the second press.
+    const std::vector<std::string> order = Sent();
+    const auto secondPress = std::find(std::find(order.begin(), order.end(), "press") + 1, order.end(), "press");
+    ASSERT_NE(secondPress, order.end());
+    const auto lastCycle = std::find_if(std::make_reverse_iterator(secondPress), order.rend(),
+                                        [](const std::string& what) { return what != "press"; });
+    ASSERT_NE(lastCycle, order.rend());
+    const int lastBefore = std::stoi(lastCycle->substr(6));
+
+    // Dovan's log after the first confirm: positions of twenty samples, and
+    // the second press's code (a confirm; a delete of a position none of
+    // whose samples went takes it back unsent).
+    const std::vector<std::string> lines = peer->Lines();
+    const auto firstConfirm = std::find(lines.begin(), lines.end(), "took 2");
+    ASSERT_NE(firstConfirm, lines.end());
+    std::vector<std::pair<int, bool>> positions;   // first cycle, taken before the second confirm
+    bool secondConfirmSeen = false;
+    int samples = 0;
+    for (auto line = firstConfirm + 1; line != lines.end(); ++line) {
+        if (*line == "took 2") secondConfirmSeen = true;
+        if (line->rfind("took 0 ", 0) != 0) continue;
+        if (samples++ % 20 == 0) positions.emplace_back(CycleOfLineX(PeerLoggedValue(*line, "reference")), !secondConfirmSeen);
+    }
+    SCOPED_TRACE(testing::PrintToString(lines));
+    SCOPED_TRACE("last cycle before the press: " + std::to_string(lastBefore));
+    int completeBefore = 0;
+    for (const auto& [firstCycle, beforeConfirm] : positions) {
+        // A window of thirty cycles, of which the first twenty are its samples.
+        const bool sentBefore = firstCycle + 29 <= lastBefore;
+        if (!sentBefore) continue;
+        ++completeBefore;
+        if (confirm) {
+            EXPECT_TRUE(beforeConfirm) << "position from cycle " << firstCycle;
+        }
+    }
+    if (confirm) {
+        EXPECT_GE(completeBefore, 1);
+    } else {
+        EXPECT_EQ(completeBefore, 0);
+        EXPECT_EQ(PeerTookCount(lines, SharedMemoryCode::Delete), 0u);
+    }
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CompanionPressMomentTest,
+    testing::Values(PressMomentCase{"ConfirmRightAfterThePosition", "1", 30},
+                    PressMomentCase{"ConfirmACycleAfterThePosition", "1", 31},
+                    PressMomentCase{"ConfirmWellAfterThePosition", "1", 45},
+                    PressMomentCase{"ConfirmBeforeTheNextPositionEnds", "1", 58},
+                    PressMomentCase{"DeleteRightAfterThePosition", "11", 30},
+                    PressMomentCase{"DeleteACycleAfterThePosition", "11", 31},
+                    PressMomentCase{"DeleteWellAfterThePosition", "11", 45},
+                    PressMomentCase{"DeleteBeforeTheNextPositionEnds", "11", 58}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CompanionEndCase {
     const char* name;

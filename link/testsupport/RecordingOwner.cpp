@@ -1,5 +1,7 @@
 #include "link/testsupport/RecordingOwner.h"
 
+#include <sstream>
+
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "link/ZCoreEvent.h"
@@ -46,6 +48,10 @@ int RecordingOwner::OnCycle(uint16_t, uint32_t, std::span<const std::unique_ptr<
     if (static_cast<int>(cycles.size()) == refuseCycleNumber) return Refuse();
     std::vector<double> scalars;
     for (const std::unique_ptr<ZValue>& value : values) scalars.push_back(value ? value->GetScalar() : -1.0);
+    std::ostringstream arrival;
+    arrival << "cycle";
+    if (!scalars.empty()) arrival << ' ' << scalars[0];
+    arrivals.push_back(arrival.str());
     cycles.push_back(scalars);
     return 0;
 }
@@ -53,6 +59,8 @@ int RecordingOwner::OnCycle(uint16_t, uint32_t, std::span<const std::unique_ptr<
 int RecordingOwner::OnFeedbackMessage(uint16_t, uint32_t channel, const std::string& text)
 {
     feedback.push_back(std::to_string(channel) + ":" + text);
+    arrivals.push_back("feedback " + text);
+    if (onFeedback) onFeedback();
     return 0;
 }
 

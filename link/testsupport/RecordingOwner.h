@@ -33,6 +33,7 @@ public:
 
     ZPyloClientInfo info{2600, "Vorn", "3.1.0", 0, "3.1.3", ""};
     std::function<void()> onStateChange;   // runs inside the state-change handler
+    std::function<void()> onFeedback;      // runs inside the feedback handler
     int refuseCycleNumber = -1;      // the cycle sample (0, 1, ...) to refuse; -1 none
     bool refuseResults = false;
     bool refuseEvents = false;
@@ -41,6 +42,7 @@ public:
     std::vector<Result> results;
     std::vector<std::vector<double>> cycles;   // the scalar of each value of each sample
     std::vector<std::string> feedback;
+    std::vector<std::string> arrivals;        // cycles ("cycle" and the first scalar) and feedback, in order
     std::vector<uint16_t> granted;
     std::vector<uint16_t> revoked;
 

@@ -44,7 +44,9 @@ void CalibrationOnService::Start(const char* scenario,
     // worker has read those that wait, rather than drop it as a reader that
     // stopped.
     serviceSettings.sendTimeout = kHangGuard;
+    if (adjustService) adjustService(serviceSettings);
     service = std::make_unique<vornsim::ControllerService>(parsed, serviceSettings);
+    if (serviceLog) service->SetLog(serviceLog);
     ASSERT_TRUE(service->Start(error)) << error;
 
     measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);

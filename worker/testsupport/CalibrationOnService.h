@@ -47,6 +47,10 @@ struct CalibrationOnService : WorkerSurroundings {
 
     // The worker's wait for a companion to open its channel; set before Start.
     int64_t companionLaunchLimitMs = VornWorker::Options().companionLaunchLimitMs;
+    // Changes the service's settings (hooks of its thread), and receives its
+    // log lines; set before Start.
+    std::function<void(vornsim::ControllerServiceSettings&)> adjustService;
+    vornsim::ControllerService::LogSink serviceLog;
     TempFolder folder;
     ManualClock clock;
     std::unique_ptr<vornsim::ControllerService> service;
