@@ -374,7 +374,9 @@ TEST_P(CalibrationProcedureKeptPoints, TipHoldsExactlyThePointsKept)
     const VectorArray kept = TipFittedFrom(c.kept);
     ASSERT_FALSE(kept.IsEqual(TipFittedFrom(c.notKept), 1e-3));   // the case tells them apart
     EXPECT_TRUE(probe.GetMarkerLocation().IsEqual(kept, 1e-9));
-    if (c.points >= 0) EXPECT_EQ(dialog.points, c.points);
+    if (c.points >= 0) {
+        EXPECT_EQ(dialog.points, c.points);
+    }
 }
 
 const std::vector<std::string> kAllFour = {"A", "B", "C", "S"};
