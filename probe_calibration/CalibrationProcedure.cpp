@@ -96,6 +96,7 @@ void CalibrationProcedure::StartCollection()
     }
     m_samples.SetToZero();
     m_sampleCount = 0;
+    m_pointSamples = 0;
     m_shared.RequestReset(m_record, true);
     m_savedModel = m_probe.GetMarkerLocation();
 }

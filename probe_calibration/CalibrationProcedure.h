@@ -39,7 +39,7 @@ struct AxisCalibration {
 class CalibrationProcedure {
 public:
     // Samples that make one point.
-    static constexpr int kSamplesPerPoint = 10;
+    static constexpr int kSamplesPerPoint = CalibrationShared::kSamplesPerPoint;
     // Columns of the sample matrix; the last one is a spare that samples
     // beyond it overwrite.
     static constexpr int kSampleColumns = 1000;
@@ -86,8 +86,8 @@ private:
     FltMatrix m_samples;             // 3N x 1000, one sample per column
     int m_markers = 0;               // N: the marker count when the collection began
     int m_sampleCount = 0;           // columns in use, 0 to 999
-    // Samples taken of the point under way, 0 to 9: in step with the link
-    // thread's count of the same samples, a new collection included.
+    // Samples taken of the point under way, 0 to 9: in step with the shared
+    // count of the samples pushed, both beginning at 0 with a collection.
     int m_pointSamples = 0;
     VectorArray m_savedModel;        // the probe's LED model when the collection began
     FltMatrix m_firstDirectionData;  // the samples of the first direction calibration

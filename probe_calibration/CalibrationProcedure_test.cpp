@@ -152,13 +152,13 @@ TEST_F(CalibrationProcedureTest, RemovingLastPointDropsItsSamples)
     Point(SwungAbout(0, 30));
     Point(SwungAbout(0, -30));
     Point(SwungAbout(1, 30));
-    shared.PushRemovePoint();
+    EXPECT_TRUE(shared.DeletePoint());
     procedure.RunPass();
     EXPECT_EQ(dialog.points, 2);
     EXPECT_EQ(procedure.GetSampleCount(), 20);
     // Removing more points than there are never goes below nothing.
     for (int i = 0; i < 4; ++i) {
-        shared.PushRemovePoint();
+        EXPECT_TRUE(shared.DeletePoint());
         procedure.RunPass();
     }
     EXPECT_EQ(dialog.points, 0);
@@ -173,8 +173,8 @@ TEST_F(CalibrationProcedureTest, EachDeleteBeforeAPassRemovesAPoint)
     Point(SwungAbout(0, 30));
     Point(SwungAbout(0, -30));
     Point(SwungAbout(1, 30));
-    shared.PushRemovePoint();
-    shared.PushRemovePoint();
+    EXPECT_TRUE(shared.DeletePoint());
+    EXPECT_TRUE(shared.DeletePoint());
     procedure.RunPass();
     EXPECT_EQ(dialog.points, 1);
     EXPECT_EQ(procedure.GetSampleCount(), 10);
@@ -195,7 +195,7 @@ TEST_F(CalibrationProcedureTest, TheThreadServesThePassesAConfirmWaitsFor)
     }
     ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
     EXPECT_EQ(procedure.GetSampleCount(), 30);
-    shared.PushRemovePoint();
+    EXPECT_TRUE(shared.DeletePoint());
     shared.RequestPass();
     ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
     EXPECT_EQ(procedure.GetSampleCount(), 20);
@@ -204,40 +204,76 @@ TEST_F(CalibrationProcedureTest, TheThreadServesThePassesAConfirmWaitsFor)
     EXPECT_FALSE(shared.WaitForPasses(shared.PassesRequested(), std::chrono::seconds(60)));
 }
 
+// Keeps the passes asked for before each confirm, which the window's action
+// for it waits for.
 class ProcedureLinkSink : public OstrelLinkSink {
 public:
-    void OnConfirm() override {}
+    explicit ProcedureLinkSink(CalibrationShared& shared) : m_shared(shared) {}
+    void OnConfirm() override { passesBeforeConfirm = m_shared.PassesRequested(); }
     void OnAbort() override {}
     void OnLinkFailed() override {}
+
+    uint64_t passesBeforeConfirm = 0;
+
+private:
+    CalibrationShared& m_shared;
 };
+
+// The LEDs of point "A" to "D" (swung about the pivot), or of "S", a point
+// taken with the tip slipped off the pivot.
+VectorArray PointLeds(char name)
+{
+    const std::string points = "ABCDS";
+    const size_t point = std::min(points.find(name), points.size() - 1);
+    const int axes[5] = {0, 0, 1, 1, 0};
+    const double degrees[5] = {30, -30, 30, -30, 20};
+    return SwungLeds(axes[point], degrees[point], name == 'S' ? 40.0 : 0.0);
+}
 
 // Vorn's samples and deletes reach the calibration thread through the link
 // thread's handling, as in the program; the test runs the passes where the
 // calibration thread ran behind the link thread.
 class CalibrationProcedureLinkTest : public CalibrationProcedureTest {
 protected:
-    CalibrationProcedureLinkTest() : intake(shared, dialog, sink, "unopened") {}
+    CalibrationProcedureLinkTest() : sink(shared), intake(shared, dialog, sink, "unopened") {}
 
     // Vorn's step: "A" to "D" the ten samples of a point (a number after the
-    // letter: only that many), "delete", or "pass" (the calibration
-    // thread's). "S" is a point taken with the tip slipped off the pivot,
-    // which the user deletes.
+    // letter: only that many), "delete", "confirm", "tick" (a life tick), or
+    // "pass" (the calibration thread's). "S" is a point taken with the tip
+    // slipped off the pivot. The window's steps: "action", the probe
+    // button's action for the pending confirm, which starts or stops the
+    // origin calibration after the passes asked before the confirm; and
+    // "toggle", the user's click on Origin.
     void Play(const std::string& step)
     {
         if (step == "pass") {
+            const uint64_t requested = shared.PassesRequested();
             procedure.RunPass();
+            shared.PassesServed(requested);
             return;
         }
-        if (step == "delete") {
-            intake.Take(SharedMemoryCode::Delete, VectorArray(), 0);
+        if (step == "delete" || step == "confirm" || step == "tick") {
+            const int code = step == "delete"    ? SharedMemoryCode::Delete
+                             : step == "confirm" ? SharedMemoryCode::Confirm
+                                                 : SharedMemoryCode::LifeTick;
+            intake.Take(code, VectorArray(), 0);
             return;
         }
-        const std::string points = "ABCDS";
-        const size_t point = points.find(step.at(0));
-        ASSERT_NE(point, std::string::npos) << step;
-        const int axes[5] = {0, 0, 1, 1, 0};
-        const double degrees[5] = {30, -30, 30, -30, 20};
-        const VectorArray leds = SwungLeds(axes[point], degrees[point], step[0] == 'S' ? 40.0 : 0.0);
+        if (step == "action") {
+            ASSERT_TRUE(shared.confirmPending.load());
+            if (!shared.WaitForPasses(sink.passesBeforeConfirm, std::chrono::milliseconds(0))) Play("pass");
+            Play("toggle");
+            shared.confirmPending = false;
+            return;
+        }
+        if (step == "toggle") {
+            shared.RequestReset(dialog, false);
+            dialog.command = dialog.command == CalibrationCommand::None ? CalibrationCommand::Origin
+                                                                        : CalibrationCommand::None;
+            return;
+        }
+        ASSERT_NE(std::string("ABCDS").find(step.at(0)), std::string::npos) << step;
+        const VectorArray leds = PointLeds(step[0]);
         const int samples = step.size() > 1 ? std::stoi(step.substr(1)) : CalibrationProcedure::kSamplesPerPoint;
         for (int i = 0; i < samples; ++i) intake.Take(SharedMemoryCode::NewData, leds, 1);
     }
@@ -283,6 +319,112 @@ TEST_F(CalibrationProcedureLinkTest, EachDeleteRemovesThePointBeforeItInItsPlace
         EXPECT_EQ(shared.PassesRequested() - passesBefore, c.passes);
     }
 }
+
+// The tip the origin calibration fits from exactly these points ("A" to "D"
+// and "S", a number after the letter: only that many samples), each taken
+// by a pass of its own, on a probe of its own.
+VectorArray TipFittedFrom(const std::vector<std::string>& points)
+{
+    CalibrationShared shared;
+    CCalibrationExchange dialog;
+    std::mutex probeLock;
+    AxisCalibration axes;
+    T6DProbe probe(nullptr, nullptr, MarkerList(), LedModel(), 1.5, 0);
+    CalibrationProcedure procedure(shared, dialog, probe, probeLock, axes);
+    shared.markerCount = 4;
+    dialog.command = CalibrationCommand::Origin;
+    shared.RequestReset(dialog, false);
+    for (const std::string& point : points) {
+        CFrame sample;
+        sample.SetFromPoints(PointLeds(point.at(0)));
+        const int samples = point.size() > 1 ? std::stoi(point.substr(1)) : CalibrationProcedure::kSamplesPerPoint;
+        for (int i = 0; i < samples; ++i) shared.PushFrame(sample);
+        procedure.RunPass();
+    }
+    return probe.GetMarkerLocation();
+}
+
+// The user's confirm, with a delete or a new collection at each moment
+// around it, as Ostrel's threads take them: the tip fitted holds exactly
+// the points the user kept. The slipped point "S" that the user keeps
+// moves the tip wherever it takes part.
+struct KeptPointsCase {
+    const char* name;
+    int32_t command;                    // when the steps begin
+    std::vector<std::string> steps;
+    std::vector<std::string> kept;      // the points of the tip fitted at the end
+    std::vector<std::string> notKept;   // a tip that must differ from it
+    int points;                         // shown at the end; -1: not checked
+};
+void PrintTo(const KeptPointsCase& keptCase, std::ostream* out)
+{
+    *out << keptCase.name;
+}
+class CalibrationProcedureKeptPoints : public CalibrationProcedureLinkTest,
+                                       public testing::WithParamInterface<KeptPointsCase> {};
+
+TEST_P(CalibrationProcedureKeptPoints, TipHoldsExactlyThePointsKept)
+{
+    const KeptPointsCase& c = GetParam();
+    Begin(c.command);
+    for (const std::string& step : c.steps) {
+        SCOPED_TRACE(step);
+        Play(step);
+    }
+    const VectorArray kept = TipFittedFrom(c.kept);
+    ASSERT_FALSE(kept.IsEqual(TipFittedFrom(c.notKept), 1e-3));   // the case tells them apart
+    EXPECT_TRUE(probe.GetMarkerLocation().IsEqual(kept, 1e-9));
+    if (c.points >= 0) {
+        EXPECT_EQ(dialog.points, c.points);
+    }
+}
+
+const std::vector<std::string> kAllFour = {"A", "B", "C", "S"};
+const std::vector<std::string> kFirstThree = {"A", "B", "C"};
+const std::vector<std::string> kWithSlippedSample = {"S1", "A", "B", "C", "D"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CalibrationProcedureKeptPoints,
+    testing::Values(
+        // A delete after the confirm that stops the calibration belongs to
+        // what comes after it, whenever the calibration thread runs.
+        KeptPointsCase{"DeleteRightBehindTheConfirm", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S", "confirm", "delete", "action", "tick", "pass"},
+                       kAllFour, kFirstThree, -1},
+        KeptPointsCase{"DeleteAfterTheLastPointsPass", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S", "pass", "confirm", "delete", "action", "tick",
+                        "pass"},
+                       kAllFour, kFirstThree, -1},
+        KeptPointsCase{"PassBetweenConfirmAndDelete", CalibrationCommand::Origin,
+                       {"A", "B", "C", "S", "confirm", "pass", "delete", "pass", "action", "tick", "pass"},
+                       kAllFour, kFirstThree, -1},
+        KeptPointsCase{"DeletesPassBeforeTheAction", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S", "confirm", "delete", "pass", "action", "tick",
+                        "pass"},
+                       kAllFour, kFirstThree, -1},
+        KeptPointsCase{"LifeTicksBeforeTheAction", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S", "confirm", "delete", "tick", "pass", "tick",
+                        "action", "tick", "pass"},
+                       kAllFour, kFirstThree, -1},
+        // The points after a confirm that starts the calibration belong to
+        // it, and a second confirm stops it after them.
+        KeptPointsCase{"PointsBetweenStartAndStop", CalibrationCommand::None,
+                       {"confirm", "A", "B", "C", "S", "confirm", "action", "tick", "action", "tick", "pass"},
+                       kAllFour, kFirstThree, -1},
+        // A new collection begins empty, whatever waited of the one before.
+        KeptPointsCase{"NewCollectionLeavesAQueuedSampleBehind", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S1", "toggle", "toggle", "A", "pass", "B", "pass",
+                        "C", "pass", "D", "pass"},
+                       {"A", "B", "C", "D"}, kWithSlippedSample, 4},
+        KeptPointsCase{"NewCollectionByConfirms", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S1", "confirm", "action", "confirm", "tick",
+                        "action", "tick", "A", "pass", "B", "pass", "C", "pass", "D", "pass"},
+                       {"A", "B", "C", "D"}, kWithSlippedSample, 4},
+        KeptPointsCase{"NewCollectionCountsPointsFromItsOwnSamples", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S3", "pass", "toggle", "toggle", "A", "pass", "B",
+                        "pass", "C", "pass", "D7", "pass"},
+                       {"A", "B", "C", "D7"}, {"S3", "A", "B", "C", "D7"}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalibrationProcedureTest, KeepsFirstSamplesBeyondCapacityAndShortSamplesInBounds)
 {

@@ -109,26 +109,27 @@ bool CalibrationShared::WaitForPasses(uint64_t upTo, std::chrono::milliseconds t
            m_passesServed >= upTo;
 }
 
-void CalibrationShared::PushFrame(const CFrame& frame)
+bool CalibrationShared::PushFrame(const CFrame& frame)
 {
     CalibrationEntry entry;
     entry.frame = frame;
     std::lock_guard lock(m_queueLock);
     m_queue.push_back(std::move(entry));
+    if (++m_pointSamples < kSamplesPerPoint) return false;
+    m_pointSamples = 0;
+    return true;
 }
 
-void CalibrationShared::PushRemovePoint()
+bool CalibrationShared::DeletePoint()
 {
     CalibrationEntry entry;
-    entry.kind = CalibrationEntry::Kind::RemovePoint;
     std::lock_guard lock(m_queueLock);
-    m_queue.push_back(std::move(entry));
-}
-
-bool CalibrationShared::DropPointUnderWay(int32_t samples)
-{
-    if (samples <= 0) return false;
-    std::lock_guard lock(m_queueLock);
+    const int32_t samples = std::exchange(m_pointSamples, 0);
+    if (samples == 0) {
+        entry.kind = CalibrationEntry::Kind::RemovePoint;
+        m_queue.push_back(std::move(entry));
+        return true;
+    }
     // The calibration thread takes from the head: when it took some of the
     // point's samples, it took everything queued before them, and only the
     // rest of the point is left in the queue. Otherwise the whole point lies
@@ -137,7 +138,6 @@ bool CalibrationShared::DropPointUnderWay(int32_t samples)
     m_queue.erase(m_queue.end() - static_cast<std::ptrdiff_t>(queued), m_queue.end());
     const int32_t taken = samples - static_cast<int32_t>(queued);
     if (taken == 0) return false;
-    CalibrationEntry entry;
     entry.kind = CalibrationEntry::Kind::DropSamples;
     entry.samples = taken;
     m_queue.push_back(std::move(entry));
@@ -147,7 +147,7 @@ bool CalibrationShared::DropPointUnderWay(int32_t samples)
 bool CalibrationShared::PopEntry(CalibrationEntry& entry)
 {
     std::lock_guard lock(m_queueLock);
-    if (m_queue.empty()) return false;
+    if (m_queue.empty() || m_resetRequested) return false;
     entry = std::move(m_queue.front());
     m_queue.pop_front();
     return true;
@@ -157,6 +157,10 @@ void CalibrationShared::RequestReset(CCalibrationExchange& record, bool acknowle
 {
     std::lock_guard lock(m_queueLock);
     m_resetRequested = !acknowledge;
+    if (!acknowledge) {
+        m_queue.clear();
+        m_pointSamples = 0;
+    }
     // The user interface resets its shared record while the calibration
     // thread may be publishing into it.
     std::lock_guard recordLock(record.m_exchangeLock);

@@ -7,13 +7,13 @@
 //   - CCalibrationExchange, records copied into and out of the user
 //     interface's shared one by mode under that record's lock,
 //   - CalibrationShared: the queue of the samples that belong to measured
-//     points and of Vorn's deletes between them, the reset flag beside it,
-//     the wake-up "Calibrate", the marker count of the latest sample and the
+//     points and of Vorn's deletes between them, the count of the point
+//     under way, the reset flag beside them, the wake-up "Calibrate", the
+//     state of Vorn's confirm, the marker count of the latest sample and the
 //     changed flag.
 //
 //   CalibrationShared shared;                 // lives as long as the threads
-//   shared.PushFrame(frame);                  // link thread, a triggered sample
-//   if (++pointSamples == 10) shared.RequestPass();
+//   if (shared.PushFrame(frame)) shared.RequestPass();   // link thread: a point's tenth sample
 //   CalibrationEntry next;
 //   while (shared.PopEntry(next)) ...;        // calibration thread
 //
@@ -124,24 +124,32 @@ struct CalibrationEntry {
 
 class CalibrationShared {
 public:
+    // Triggered samples that make one point.
+    static constexpr int kSamplesPerPoint = 10;
+
     CalibrationShared() = default;
     CalibrationShared(const CalibrationShared&) = delete;
     CalibrationShared& operator=(const CalibrationShared&) = delete;
 
-    // Appends a copy of a point's sample at the tail.
-    void PushFrame(const CFrame& frame);
-    // Appends a delete of the last complete point (no point was under way).
-    void PushRemovePoint();
-    // Deletes the point under way, whose samples are the latest samples
-    // pushed (1 to 9): those still queued leave the queue, a drop of those
-    // the calibration thread took already is appended. The samples queued
-    // before them stay. True when a drop was appended: a pass must serve it.
-    bool DropPointUnderWay(int32_t samples);
-    // Moves the head into entry; false when the queue is empty.
+    // Appends a copy of a point's sample at the tail and counts it towards
+    // the point under way: true when it was the point's tenth (the point is
+    // complete and a pass must take it).
+    bool PushFrame(const CFrame& frame);
+    // Vorn's delete. With a point under way, deletes it: its samples still
+    // queued leave the queue, a drop of those the calibration thread took
+    // already is appended, the samples queued before them stay. With none
+    // under way, appends a removal of the last complete point. True when an
+    // entry was appended: a pass must serve it.
+    bool DeletePoint();
+    // Moves the head into entry; false when the queue is empty or a new
+    // collection was asked for and has not begun: what is queued then
+    // belongs to the new collection and waits for the pass that begins it.
     bool PopEntry(CalibrationEntry& entry);
     // The reset flag becomes !acknowledge, and the record's results and points
     // become 0 (its frame and command stay). The user interface asks for a new
-    // collection with false; the calibration thread answers with true.
+    // collection with false: the queue and the count of the point under way
+    // start empty, so that nothing taken before joins the new collection. The
+    // calibration thread answers with true as it begins the collection.
     void RequestReset(CCalibrationExchange& record, bool acknowledge);
     bool IsResetRequested();
 
@@ -160,6 +168,16 @@ public:
     [[nodiscard]] bool WaitForPasses(uint64_t upTo, std::chrono::milliseconds timeout);
 
     AutoResetEvent calibrate;     // a point is complete, or one must be removed
+    // Vorn's confirm runs the probe button's action on the user interface's
+    // thread. The link thread sets confirmPending as it passes a confirm on
+    // and holds what Vorn sends after it; the user interface clears it when
+    // the action ended, run or not. So the action works on what Vorn sent
+    // before the confirm, and what came after it belongs to what the action
+    // left in force.
+    std::atomic<bool> confirmPending{false};
+    // The pending confirm's action shows the user a box: a confirm that
+    // comes meanwhile is dropped (set by the user interface).
+    std::atomic<bool> confirmAsking{false};
     std::atomic<int32_t> markerCount{0};   // markers of the latest sample
     std::atomic<int32_t> changed{0};       // the probe changed since it was last saved or imported
 
@@ -169,7 +187,8 @@ private:
     uint64_t m_passesRequested = 0;
     uint64_t m_passesServed = 0;
     bool m_serving = false;
-    std::mutex m_queueLock;   // guards m_queue and m_resetRequested
+    std::mutex m_queueLock;   // guards m_queue, m_pointSamples and m_resetRequested
     std::deque<CalibrationEntry> m_queue;
+    int32_t m_pointSamples = 0;   // samples pushed of the point under way, 0 to 9
     bool m_resetRequested = false;
 };

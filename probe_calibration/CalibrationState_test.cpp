@@ -1,6 +1,7 @@
 #include "probe_calibration/CalibrationState.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(CalibrationShared, QueueIsFirstInFirstOut)
 // A delete of the point under way takes its samples out of the queue where
 // they still wait there, and leaves a drop for those the calibration thread
 // took; whatever was queued before the point stays.
-TEST(CalibrationShared, DropOfPointUnderWayTakesOnlyThatPoint)
+TEST(CalibrationShared, DeleteOfPointUnderWayTakesOnlyThatPoint)
 {
     struct Case {
         const char* name;
@@ -133,7 +134,7 @@ TEST(CalibrationShared, DropOfPointUnderWayTakesOnlyThatPoint)
         for (int i = 0; i < c.queuedBefore + c.underWay; ++i) shared.PushFrame(frame);
         CalibrationEntry entry;
         for (int i = 0; i < c.taken; ++i) ASSERT_TRUE(shared.PopEntry(entry));
-        EXPECT_EQ(shared.DropPointUnderWay(c.underWay), c.dropped > 0);
+        EXPECT_EQ(shared.DeletePoint(), c.dropped > 0);
         int samples = 0;
         int dropped = 0;
         while (shared.PopEntry(entry)) {
@@ -148,6 +149,56 @@ TEST(CalibrationShared, DropOfPointUnderWayTakesOnlyThatPoint)
         EXPECT_EQ(samples, c.leftSamples);
         EXPECT_EQ(dropped, c.dropped);
     }
+}
+
+// A point is complete with its tenth sample pushed, the next point begins
+// with the eleventh; a delete with no point under way removes the last
+// complete point.
+TEST(CalibrationShared, TenthSampleCompletesAPoint)
+{
+    CalibrationShared shared;
+    CFrame frame;
+    for (int sample = 1; sample <= 13; ++sample) EXPECT_EQ(shared.PushFrame(frame), sample == 10) << sample;
+    EXPECT_FALSE(shared.DeletePoint());   // the three of the next point were still queued
+    EXPECT_TRUE(shared.DeletePoint());
+    std::vector<CalibrationEntry::Kind> kinds;
+    for (CalibrationEntry entry; shared.PopEntry(entry);) kinds.push_back(entry.kind);
+    std::vector<CalibrationEntry::Kind> expected(10, CalibrationEntry::Kind::Sample);
+    expected.push_back(CalibrationEntry::Kind::RemovePoint);
+    EXPECT_EQ(kinds, expected);
+}
+
+// A new collection starts with an empty queue and an empty point under way:
+// nothing taken before it joins it, and its points are formed from its own
+// samples only.
+TEST(CalibrationShared, NewCollectionStartsWithEmptyQueueAndCount)
+{
+    CalibrationShared shared;
+    CCalibrationExchange record;
+    CFrame frame;
+    for (int i = 0; i < 13; ++i) shared.PushFrame(frame);
+    shared.RequestReset(record, false);
+    shared.RequestReset(record, true);   // the calibration thread begins the collection
+    CalibrationEntry entry;
+    EXPECT_FALSE(shared.PopEntry(entry));
+    for (int sample = 1; sample <= 10; ++sample) EXPECT_EQ(shared.PushFrame(frame), sample == 10) << sample;
+    EXPECT_TRUE(shared.DeletePoint());   // no point under way: a removal
+}
+
+// What is pushed after a new collection was asked for waits until the
+// calibration thread begins it, so that a pass under way when the user
+// started the collection never takes it into the collection before.
+TEST(CalibrationShared, EntriesWaitUntilTheNewCollectionBegins)
+{
+    CalibrationShared shared;
+    CCalibrationExchange record;
+    CFrame frame;
+    shared.RequestReset(record, false);
+    shared.PushFrame(frame);
+    CalibrationEntry entry;
+    EXPECT_FALSE(shared.PopEntry(entry));
+    shared.RequestReset(record, true);
+    EXPECT_TRUE(shared.PopEntry(entry));
 }
 
 TEST(AutoResetEvent, SeveralSetsAreTakenOnce)

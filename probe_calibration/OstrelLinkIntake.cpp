@@ -7,8 +7,14 @@
 #include "reference/ZOstrelCommunication.h"
 
 namespace {
-// Triggered samples that make one point.
-constexpr int kSamplesPerPoint = 10;
+// What Vorn sends that waits behind a pending confirm: the points and presses
+// of the user. Live samples and life ticks are taken at once; an abort ends
+// the program whatever waits.
+bool WaitsBehindConfirm(int code, int trigger)
+{
+    return (code == SharedMemoryCode::NewData && trigger != 0) || code == SharedMemoryCode::Delete ||
+           code == SharedMemoryCode::Confirm;
+}
 }  // namespace
 
 OstrelLinkIntake::OstrelLinkIntake(CalibrationShared& shared, CCalibrationExchange& dialogRecord,
@@ -65,21 +71,49 @@ void OstrelLinkIntake::Run()
         m_openedChanged.notify_all();
     }
     if (!opened) return;
-    m_pointSamples = 0;
+    m_held.clear();
+    m_shared.confirmPending = false;
     while (m_running) {
         int code = SharedMemoryCode::None;
         // Waits up to the channel's receive time (250 ms), so a stop is seen
-        // soon. A block that failed its check (1) is ignored and publishes
+        // soon and what waited for a confirm's action goes on soon after the
+        // action. A block that failed its check (1) is ignored and publishes
         // nothing.
-        if (link.Receive(code) != 0) continue;
+        if (link.Receive(code) != 0) {
+            TakeHeld();
+            continue;
+        }
         Take(code, link.GetPoints(), link.GetGroupFlag());
     }
+    m_held.clear();
     // Vorn may already be gone; it is told if it still listens.
     BestEffort(link.Send(SharedMemoryCode::Complete));
     link.Close();
 }
 
 void OstrelLinkIntake::Take(int code, const VectorArray& points, int trigger)
+{
+    TakeHeld();
+    // A press while the last press's action asks the user something: the
+    // user cannot see where the walk through the button bar stands.
+    if (code == SharedMemoryCode::Confirm && m_shared.confirmAsking) return;
+    if (WaitsBehindConfirm(code, trigger) && (!m_held.empty() || m_shared.confirmPending)) {
+        if (m_held.size() < kMaxHeldCodes) m_held.push_back({code, points, trigger});
+        return;
+    }
+    TakeNow(code, points, trigger);
+}
+
+void OstrelLinkIntake::TakeHeld()
+{
+    while (!m_held.empty() && !m_shared.confirmPending) {
+        const HeldCode next = std::move(m_held.front());
+        m_held.pop_front();
+        TakeNow(next.code, next.points, next.trigger);
+    }
+}
+
+void OstrelLinkIntake::TakeNow(int code, const VectorArray& points, int trigger)
 {
     // The command in force when the code came, taken after the wait: taken
     // before, the first samples after the user started a command would be
@@ -94,17 +128,16 @@ void OstrelLinkIntake::Handle(int code, const VectorArray& points, int trigger)
     switch (code) {
     case SharedMemoryCode::NewData: TakeSample(points, trigger); break;
     case SharedMemoryCode::Delete:
-        if (m_pointSamples > 0) {
-            // A point under way: forget its samples, keep the complete ones.
-            // Those a pass took already are dropped by a pass of their own.
-            if (m_shared.DropPointUnderWay(m_pointSamples)) m_shared.RequestPass();
-            m_pointSamples = 0;
-        } else {
-            m_shared.PushRemovePoint();
-            m_shared.RequestPass();
-        }
+        // A point under way loses its samples and the complete ones stay
+        // (those a pass took already are dropped by a pass of their own);
+        // with none under way the last complete point goes.
+        if (m_shared.DeletePoint()) m_shared.RequestPass();
         break;
-    case SharedMemoryCode::Confirm: m_sink.OnConfirm(); break;
+    case SharedMemoryCode::Confirm:
+        // Set before the sink hears of it: the action may end at once.
+        m_shared.confirmPending = true;
+        m_sink.OnConfirm();
+        break;
     case SharedMemoryCode::Abort:
         // The abort stays signalled until Vorn withdraws it: take it once and
         // end, as the program does.
@@ -125,9 +158,5 @@ void OstrelLinkIntake::TakeSample(const VectorArray& points, int trigger)
     if (!CalibrationCommand::Collects(m_record.command)) return;
     CFrame sample;
     sample.SetFromPoints(points);
-    m_shared.PushFrame(sample);
-    if (++m_pointSamples == kSamplesPerPoint) {
-        m_shared.RequestPass();
-        m_pointSamples = 0;
-    }
+    if (m_shared.PushFrame(sample)) m_shared.RequestPass();
 }

@@ -12,6 +12,14 @@
 // the point under way, or, with none under way, has the calibration thread
 // remove the last complete point.
 //
+// Vorn's confirm runs the probe button's action on the user interface's
+// thread. The thread takes what Vorn sends after a confirm (samples of
+// points, deletes and confirms) only once that action ended, in the order
+// sent, and under the command the action left in force: the action works on
+// exactly what came before the confirm, and a press or a point after it
+// belongs to what comes after it. Meanwhile the thread goes on answering
+// Vorn and showing the live samples.
+//
 //   OstrelLinkIntake intake(shared, dialogRecord, sink);
 //   if (!intake.Start()) ...;      // no channel: the sink was told, nothing runs
 //   intake.Stop();                 // sends complete, closes, joins
@@ -22,19 +30,23 @@
 // wait for it to end. Start, Stop and the destructor from one thread.
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "math/VectorArray.h"
 #include "probe_calibration/CalibrationState.h"
 #include "reference/ZSharedMemoryCommunication.h"
-
-class VectorArray;
 
 class OstrelLinkSink {
 public:
     virtual ~OstrelLinkSink() = default;
     // Vorn confirmed (code 2): the probe button's action is to run. Returns
-    // at once; the action runs on the user interface's thread.
+    // at once; the action runs on the user interface's thread, which clears
+    // the shared confirmPending when it ended (run or not run).
     virtual void OnConfirm() = 0;
     // Vorn aborted (code 5): the program is to end. The thread then ends.
     virtual void OnAbort() = 0;
@@ -65,14 +77,29 @@ public:
     bool IsRunning() const { return m_thread.joinable(); }
 
     // One code from Vorn with what came with it, as the thread takes each:
+    // first what waited for a confirm's action that ended since; then the
+    // code, held while a confirm's action is pending or others wait, else
     // under the command in force, publishing the live sample after it.
     // From the thread, or from a test while the thread does not run.
     void Take(int code, const VectorArray& points, int trigger);
 
+    // Codes held behind a confirm at most: more than a collection takes (999
+    // points of ten samples). Later ones are dropped until the action ends.
+    static constexpr size_t kMaxHeldCodes = 10000;
+
 private:
     enum class Opened { Pending, Yes, No };
+    // A code that came after a confirm whose action was pending.
+    struct HeldCode {
+        int code = 0;
+        VectorArray points;
+        int trigger = 0;
+    };
     void Run();
-    // One code from Vorn with what came with it.
+    // The held codes, in their order, as long as no confirm's action is pending.
+    void TakeHeld();
+    // One code under the command in force.
+    void TakeNow(int code, const VectorArray& points, int trigger);
     void Handle(int code, const VectorArray& points, int trigger);
     void TakeSample(const VectorArray& points, int trigger);
 
@@ -90,5 +117,5 @@ private:
 
     // The link thread's own context.
     CCalibrationExchange m_record;   // frame: latest live sample; command: a copy of the dialog's
-    int m_pointSamples = 0;          // triggered samples queued for the point under way, 0 to 9
+    std::deque<HeldCode> m_held;     // what came after a pending confirm, in order
 };

@@ -194,6 +194,22 @@ TEST_F(OstrelLinkIntakeTest, PassesConfirmToSink)
     EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"confirm"});
 }
 
+// What waited for a confirm's action goes on once the action ended, though
+// Vorn sends nothing more.
+TEST_F(OstrelLinkIntakeTest, HeldDeleteGoesOnAfterTheActionWithoutAnotherCode)
+{
+    Begin(CalibrationCommand::Origin);
+    ASSERT_EQ(peer.Send(SharedMemoryCode::Confirm), 0);
+    ASSERT_EQ(peer.Send(SharedMemoryCode::Delete), 0);
+    Settle();
+    EXPECT_EQ(shared.PassesRequested(), 0u);
+    shared.confirmPending = false;   // the window's action ended
+    const auto deadline = std::chrono::steady_clock::now() + kIntakeDeadline;
+    while (shared.PassesRequested() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(QueuedEntries(), (std::vector<int>{0, 1, 0}));
+}
+
 TEST_F(OstrelLinkIntakeTest, AbortIsTakenOnceAndEndsWithComplete)
 {
     Begin(CalibrationCommand::None);
@@ -222,6 +238,115 @@ TEST_F(OstrelLinkIntakeTest, StartFailsWhenChannelCannotBeCreated)
     EXPECT_FALSE(refused.Start());
     EXPECT_FALSE(refused.IsRunning());
     EXPECT_EQ(second.WaitFor(1), std::vector<std::string>{"failed"});
+}
+
+// The link thread's handling of what follows a confirm, taken code by code
+// as the thread takes them (the thread itself does not run): the window's
+// action for the confirm is played by the test.
+class OstrelLinkIntakeConfirmTest : public testing::Test {
+protected:
+    OstrelLinkIntakeConfirmTest() : intake(shared, dialog, sink, "unopened") {}
+
+    void Send(int code) { intake.Take(code, VectorArray(), 0); }
+    void Samples(int count, int trigger = 1, double x = 10.0)
+    {
+        for (int i = 0; i < count; ++i) intake.Take(SharedMemoryCode::NewData, ThreeMarkers(x + i), trigger);
+    }
+    // The window's action for the confirm ends with the command it left.
+    void ActionEnds(int32_t command)
+    {
+        dialog.command = command;
+        shared.confirmPending = false;
+    }
+    // The queue's entries in order: the first marker's x of a sample, -1 a
+    // removal of the last point, -2 a drop.
+    std::vector<double> Queued()
+    {
+        std::vector<double> entries;
+        for (CalibrationEntry entry; shared.PopEntry(entry);) {
+            if (entry.kind == CalibrationEntry::Kind::Sample) entries.push_back(entry.frame.GetMarkers().at(0));
+            else entries.push_back(entry.kind == CalibrationEntry::Kind::RemovePoint ? -1 : -2);
+        }
+        return entries;
+    }
+
+    CalibrationShared shared;
+    CCalibrationExchange dialog;
+    RecordingSink sink;
+    OstrelLinkIntake intake;
+};
+
+// The user confirms and deletes at once (Ostrel took both after a pause): the
+// delete, and a point after it, wait until the confirm's action stopped the
+// command; they go in their order under the command it left, ahead of the
+// next code, and a further confirm waits behind them.
+TEST_F(OstrelLinkIntakeConfirmTest, CodesAfterAConfirmWaitForItsAction)
+{
+    dialog.command = CalibrationCommand::Origin;
+    Samples(10, 1, 1.0);
+    Send(SharedMemoryCode::Confirm);
+    EXPECT_TRUE(shared.confirmPending);
+    Send(SharedMemoryCode::Delete);
+    Samples(4);
+    Send(SharedMemoryCode::Confirm);
+    Samples(1, 0, 25.0);   // a live sample is shown at once
+    CCalibrationExchange shown;
+    shown.Exchange(&dialog, CCalibrationExchange::kTakeAll);
+    EXPECT_EQ(shown.frame.GetMarkers().at(0), 25.0);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"confirm"});
+    EXPECT_EQ(shared.PassesRequested(), 1u);
+    EXPECT_EQ(Queued(), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    ActionEnds(CalibrationCommand::None);
+    Send(SharedMemoryCode::LifeTick);
+    // The delete finds no point under way: a removal, which the next
+    // collection makes nothing of; the samples fall outside any command.
+    EXPECT_EQ(Queued(), std::vector<double>{-1});
+    EXPECT_EQ(shared.PassesRequested(), 2u);
+    EXPECT_EQ(sink.WaitFor(2), (std::vector<std::string>{"confirm", "confirm"}));
+    EXPECT_TRUE(shared.confirmPending);
+}
+
+// A confirm that starts the origin calibration: the point the user rested on
+// right after it belongs to the calibration it started.
+TEST_F(OstrelLinkIntakeConfirmTest, PointAfterAStartingConfirmJoinsItsCollection)
+{
+    Send(SharedMemoryCode::Confirm);
+    Samples(10, 1, 1.0);
+    EXPECT_EQ(Queued(), std::vector<double>{});
+    ActionEnds(CalibrationCommand::Origin);
+    Send(SharedMemoryCode::LifeTick);
+    EXPECT_EQ(Queued(), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(shared.PassesRequested(), 1u);
+}
+
+// A press while the action of the last one shows the user a box is dropped;
+// one before the box stays in its place.
+TEST_F(OstrelLinkIntakeConfirmTest, PressWhileTheActionAsksTheUserIsDropped)
+{
+    Send(SharedMemoryCode::Confirm);
+    shared.confirmAsking = true;
+    Send(SharedMemoryCode::Confirm);
+    shared.confirmAsking = false;
+    ActionEnds(CalibrationCommand::None);
+    Send(SharedMemoryCode::LifeTick);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"confirm"});
+    EXPECT_FALSE(shared.confirmPending);
+}
+
+// However much Vorn sends while the action waits for the user, what waits is
+// bounded; the codes beyond the bound are dropped.
+TEST_F(OstrelLinkIntakeConfirmTest, HeldCodesAreBounded)
+{
+    dialog.command = CalibrationCommand::Origin;
+    Send(SharedMemoryCode::Confirm);
+    Samples(static_cast<int>(OstrelLinkIntake::kMaxHeldCodes));
+    Send(SharedMemoryCode::Delete);
+    ActionEnds(CalibrationCommand::Origin);
+    Send(SharedMemoryCode::LifeTick);
+    const std::vector<double> queued = Queued();
+    EXPECT_EQ(queued.size(), OstrelLinkIntake::kMaxHeldCodes);
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), -1.0), 0);
 }
 
 // Vorn in a process of its own (sim's vorn_worker_peer): the same exchanges

@@ -1,6 +1,7 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -476,21 +477,21 @@ void OstrelMainDialog::OnConfirm()
 {
     // The link thread does not wait for the action: a box the action shows
     // may stay open for minutes, and Vorn takes a life tick that goes
-    // unanswered meanwhile for a lost Ostrel.
+    // unanswered meanwhile for a lost Ostrel. It holds what Vorn sends after
+    // the confirm until the action ended.
     const uint64_t passes = m_session.Shared().PassesRequested();
     PostFromLinkThread([this, passes] {
-        // A modal box runs the queued presses inside it: a press while the
-        // last one's action still runs is dropped, as the user cannot see
-        // where the walk through the bar stands.
-        if (m_closed || m_probeButtonRunning) return;
-        // The points and deletes Vorn sent before the confirm count in the
-        // action: their passes end first (a paused Ostrel takes the codes
-        // it missed at once, before the calibration thread has run).
-        // Bounded: the action goes on with what is there.
-        static_cast<void>(m_session.Shared().WaitForPasses(passes, std::chrono::seconds(2)));
-        m_probeButtonRunning = true;
-        ProbeButton();
-        m_probeButtonRunning = false;
+        if (!m_closed) {
+            // The points and deletes Vorn sent before the confirm count in
+            // the action: their passes end first (a paused Ostrel takes the
+            // codes it missed at once, before the calibration thread has
+            // run). Bounded: the action goes on with what is there.
+            static_cast<void>(m_session.Shared().WaitForPasses(passes, std::chrono::seconds(2)));
+            m_probeButtonRunning = true;
+            ProbeButton();
+            m_probeButtonRunning = false;
+        }
+        m_session.Shared().confirmPending = false;
     });
 }
 
@@ -582,5 +583,12 @@ void OstrelMainDialog::UpdateCommandStates()
 
 void OstrelMainDialog::Message(const QString& text)
 {
+    // A press of the probe's button while the box of the last press's action
+    // is open is dropped: the user cannot see where the walk through the bar
+    // stands.
+    std::atomic<bool>& asking = m_session.Shared().confirmAsking;
+    const bool outer = asking;
+    asking = outer || m_probeButtonRunning;
     m_options.showMessage(text);
+    asking = outer;
 }

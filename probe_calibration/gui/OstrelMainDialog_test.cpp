@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "core/ZVersionInfo.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/CalibrationProcedure.h"
+#include "reference/ZOstrelCommunication.h"
 #include "probe_calibration/gui/OstrelExit.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
@@ -281,6 +284,194 @@ TEST_F(OstrelMainDialogTest, OnlyAFittedTipAsksToBeSaved)
         EXPECT_TRUE(messages.empty());
         EXPECT_FALSE(std::filesystem::exists(folder / "0042.probe"));
     }
+}
+
+// Vorn on the window's channel, as the worker speaks on it; the window's
+// thread runs only while the test processes its events, so that the test
+// pauses it where a loaded desktop pauses Ostrel.
+class OstrelWithPlayedVorn : public OstrelMainDialogTest {
+protected:
+    static constexpr auto kDeadline = std::chrono::seconds(20);
+
+    // The LEDs of the probe at stop i: swung about its resting tip, the
+    // last of them with the tip slipped 2 mm off it.
+    static VectorArray Stop(int i, double slipped = 0.0)
+    {
+        const int axes[7] = {0, 0, 0, 1, 1, 1, 0};
+        const double degrees[7] = {25, -25, 10, 25, -25, 10, 18};
+        VectorArray leds = SwungAerotip(axes[i], degrees[i]);
+        for (int led = 0; led < leds.GetCount(); ++led) leds(0, led) += slipped;
+        return leds;
+    }
+    // The tip the window's probe fits from exactly these stops, each a point
+    // of ten samples taken by a pass of its own.
+    static VectorArray TipFittedFrom(const std::vector<VectorArray>& stops)
+    {
+        struct NoVorn : OstrelLinkSink {
+            void OnConfirm() override {}
+            void OnAbort() override {}
+            void OnLinkFailed() override {}
+        } sink;
+        ProbeCalibrationSession session(sink, "unopened");
+        session.CreateProbe(10.0);
+        CalibrationProcedure procedure(session.Shared(), session.DialogRecord(), *session.GetProbe(),
+                                       session.ProbeLock(), session.Axes());
+        session.Shared().markerCount = 9;
+        session.DialogRecord().command = CalibrationCommand::Origin;
+        session.Shared().RequestReset(session.DialogRecord(), false);
+        for (const VectorArray& stop : stops) {
+            CFrame sample;
+            sample.SetFromPoints(stop);
+            for (int i = 0; i < CalibrationProcedure::kSamplesPerPoint; ++i) session.Shared().PushFrame(sample);
+            procedure.RunPass();
+        }
+        return session.GetProbe()->GetMarkerLocation();
+    }
+
+    void OpenVorn(const OstrelDialogOptions& options)
+    {
+        vorn = std::make_unique<ZOstrelCommunication>(options.channelBaseName);
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        while (!vorn->Open(false, false)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void Send(int code) { ASSERT_EQ(vorn->Send(code), 0); }
+    // The first samples triggered at a stop (all ten: a point).
+    void Samples(const VectorArray& leds, int count = CalibrationProcedure::kSamplesPerPoint)
+    {
+        vorn->SetGroupFlag(1);
+        vorn->SetPoints(leds);
+        for (int i = 0; i < count; ++i) Send(SharedMemoryCode::NewData);
+    }
+    // Vorn's codes are acknowledged as the link thread takes them, one after
+    // the other: once the second of two life ticks is acknowledged, the link
+    // thread has handled everything before the first.
+    void Settle()
+    {
+        Send(SharedMemoryCode::LifeTick);
+        Send(SharedMemoryCode::LifeTick);
+    }
+    // Runs the window's events and timer until the check holds.
+    template <class Check>
+    static bool ProcessUntil(Check check)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        while (!check()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void RestOn(OstrelMainDialog& dialog, const VectorArray& leds, int pointsAfter)
+    {
+        Samples(leds);
+        ASSERT_TRUE(ProcessUntil([&] { return dialog.PointCountText() == QString::number(pointsAfter); }))
+            << pointsAfter;
+    }
+    void ExpectStoredTip(const VectorArray& kept, const VectorArray& notKept)
+    {
+        ASSERT_FALSE(kept.IsEqual(notKept, 0.1));   // the case tells them apart
+        VectorArray stored;
+        ASSERT_EQ(ImportAerotipTip(folder / "0042.probe", 3, stored), 0);
+        EXPECT_TRUE(stored.IsEqual(kept, 1e-3));   // the file keeps six digits
+    }
+
+    std::unique_ptr<ZOstrelCommunication> vorn;
+};
+
+// Ostrel pauses after the seventh stop; meanwhile the user confirms it with
+// the probe's button and deletes 0.3 s later. The confirm's action (the
+// origin calibration stops) takes every stop confirmed, whenever the
+// calibration thread runs; the delete comes after it, and the next press
+// saves the seven.
+TEST_F(OstrelWithPlayedVorn, DeleteAfterTheConfirmKeepsEveryStopConfirmed)
+{
+    const OstrelDialogOptions options = Options();
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    ASSERT_NO_FATAL_FAILURE(OpenVorn(options));
+    CalibrationShared& shared = dialog.Session().Shared();
+    Send(SharedMemoryCode::Confirm);   // the probe's button: the origin calibration starts
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.ActiveCommand() == CalibrationCommand::Origin; }));
+    std::vector<VectorArray> stops;
+    for (int i = 0; i < 7; ++i) {
+        stops.push_back(Stop(i, i == 6 ? 2.0 : 0.0));
+        ASSERT_NO_FATAL_FAILURE(RestOn(dialog, stops.back(), i + 1));
+    }
+
+    Send(SharedMemoryCode::Confirm);
+    Send(SharedMemoryCode::Delete);
+    Settle();
+    ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), kDeadline));
+    // Ostrel goes on: the action, then the delete.
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return dialog.ActiveCommand() == CalibrationCommand::None && !shared.confirmPending; }));
+    Settle();
+    ASSERT_TRUE(shared.WaitForPasses(shared.PassesRequested(), kDeadline));
+    Send(SharedMemoryCode::Confirm);   // Save
+    ASSERT_TRUE(ProcessUntil([&] { return std::filesystem::exists(folder / "0042.probe"); }));
+    ExpectStoredTip(TipFittedFrom(stops), TipFittedFrom({stops.begin(), stops.end() - 1}));
+    EXPECT_TRUE(messages.empty());
+}
+
+// Ostrel pauses over a stop the user slipped on: its first sample is taken,
+// the rest never come. The user switches Origin off and on in the window
+// and rests on five stops: the new collection holds those five alone.
+TEST_F(OstrelWithPlayedVorn, NewCollectionHoldsNoSampleOfTheOneBefore)
+{
+    const OstrelDialogOptions options = Options();
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    ASSERT_NO_FATAL_FAILURE(OpenVorn(options));
+    PressCommand(dialog, CalibrationCommand::Origin);
+    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(RestOn(dialog, Stop(i), i + 1));
+    Samples(Stop(6, 40.0), 1);
+    Settle();
+
+    PressCommand(dialog, CalibrationCommand::Origin);
+    PressCommand(dialog, CalibrationCommand::Origin);
+    ASSERT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
+    std::vector<VectorArray> stops;
+    for (int i = 0; i < 5; ++i) {
+        stops.push_back(Stop(i));
+        ASSERT_NO_FATAL_FAILURE(RestOn(dialog, stops.back(), i + 1));
+    }
+    std::vector<VectorArray> withSlipped = {Stop(6, 40.0)};
+    withSlipped.insert(withSlipped.end(), stops.begin(), stops.end());
+    PressCommand(dialog, OstrelCommand::kSave);
+    ExpectStoredTip(TipFittedFrom(stops), TipFittedFrom(withSlipped));
+    EXPECT_TRUE(messages.empty());
+}
+
+// The probe's button saves, which fails and says why in a box; the user
+// presses the button again while the box is open. That press is dropped:
+// no second action follows the box.
+TEST_F(OstrelWithPlayedVorn, PressWhileTheBoxIsOpenIsDropped)
+{
+    OstrelDialogOptions options = Options();
+    options.tipNumber = 12;                                       // Save refuses it
+    options.toolbarLayout = std::string("\x28\x04\x00\x00", 4);   // the bar holds Save alone
+    options.showMessage = [this](const QString& text) {
+        messages.push_back(text.toStdString());
+        if (messages.size() > 1) return;
+        Send(SharedMemoryCode::Confirm);
+        Settle();
+    };
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.Session().SetOriginDone();   // Save is enabled
+    dialog.TimerPass();
+    ASSERT_NO_FATAL_FAILURE(OpenVorn(options));
+    Send(SharedMemoryCode::Confirm);
+    ASSERT_TRUE(ProcessUntil([&] { return !messages.empty() && !dialog.Session().Shared().confirmPending; }));
+    Settle();                          // whatever the link thread held went on
+    QApplication::processEvents();     // and what it passed to the window ran
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(dialog.Session().Shared().confirmPending);
 }
 
 TEST_F(OstrelMainDialogTest, SecondProgramOnChannelCannotStart)
