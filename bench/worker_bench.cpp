@@ -973,7 +973,7 @@ constexpr const char* kCountedFileVariable = "VORN_BENCH_WORKER_COUNTED_FILE";
 // The bound of each held count, in instructions per cycle, at 1.35 times
 // what unchanged code reads (gcc 12, glibc 2.36): near the geometric mean of
 // unchanged code and a pass twice as long (VORN_BENCH_WORKER_PASS_FACTOR=2),
-// which reads 2.2 to 6.7 times it (its added work executes more
+// which reads 2.2 to 6.7 times it (2.3 to 4.6 on the code of these counts) (its added work executes more
 // instructions per microsecond than a pass, whose processor time holds
 // system calls), so that a compiler or library that makes
 // the path somewhat longer or shorter still reads within, while a pass that
@@ -987,12 +987,12 @@ struct HeldCount {
     double bound;
 };
 constexpr HeldCount kHeldCounts[] = {
-    {1, false, 21800},    // unchanged 16,138
-    {9, false, 38800},    // 28,730
-    {40, false, 94900},   // 70,277
-    {1, true, 46100},     // 34,120-34,129
-    {9, true, 69000},     // 51,098-51,102
-    {40, true, 143400},   // 106,198-106,215
+    {1, false, 22200},    // unchanged 16,462
+    {9, false, 39500},    // 29,258
+    {40, false, 96700},   // 71,643
+    {1, true, 50300},     // 37,253-37,256
+    {9, true, 70000},     // 51,836-51,840
+    {40, true, 145800},   // 107,998-107,999
 };
 
 double HeldCountBound(int values, bool fromStart)
