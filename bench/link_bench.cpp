@@ -77,12 +77,12 @@ public:
     int OnEventNotification(ZCoreEvent&) override { return 0; }
     int OnResult(uint16_t requestId, int resultCode) override
     {
-        if (resultCode == 0) lastResult = requestId;
+        Note(requestId, resultCode);
         return 0;
     }
     int OnResultDocument(uint16_t requestId, int resultCode, const std::string&) override
     {
-        if (resultCode == 0) lastResult = requestId;
+        Note(requestId, resultCode);
         return 0;
     }
     int OnCycle(uint16_t, uint32_t, std::span<const std::unique_ptr<ZValue>>) override { return 0; }
@@ -94,12 +94,38 @@ public:
     }
     int OnRevokeMeasurementHandle(uint16_t) override { return 0; }
 
-    int lastResult = -1;
+    int lastResult = -1;        // the latest request answered with success
+    int lastRefused = -1;       // the latest request answered with a failure
     uint16_t grantedHandle = 0;
 
 private:
+    void Note(uint16_t requestId, int resultCode)
+    {
+        if (resultCode == 0) {
+            lastResult = requestId;
+        } else {
+            lastRefused = requestId;
+        }
+    }
+
     ZPyloClientInfo m_info;
 };
+
+// Where a round trip of the connection client went unanswered.
+enum class Unanswered { None, NotConnected, NotAcknowledged, Refused, ConnectionLost, NotInTime };
+
+const char* Describe(Unanswered where)
+{
+    switch (where) {
+    case Unanswered::None: return "answered";
+    case Unanswered::NotConnected: return "the client did not connect to the simulated service";
+    case Unanswered::NotAcknowledged: return "the simulated service did not acknowledge the request";
+    case Unanswered::Refused: return "the simulated service refused the request";
+    case Unanswered::ConnectionLost: return "the client lost its connection while it waited for the result";
+    case Unanswered::NotInTime: return "the request's result did not come within a second of its acknowledgment";
+    }
+    return "unknown";
+}
 
 // The connection client, connected to the service through its own discovery
 // and handshake.
@@ -113,9 +139,9 @@ public:
     // A request whose acknowledgment the client waits for; then its result.
     bool Request(int (ZPyloConnectionClient::*queue)(uint16_t, uint16_t), uint16_t handle)
     {
-        if (!m_ready) return false;
+        if (!m_ready) return Fail(Unanswered::NotConnected);
         m_requestId = static_cast<uint16_t>(m_requestId + 1);
-        if ((m_client.*queue)(handle, m_requestId) != 0) return false;
+        if ((m_client.*queue)(handle, m_requestId) != 0) return Fail(Unanswered::NotAcknowledged);
         return AwaitResult();
     }
     bool Initialise(const std::string& setup)
@@ -124,18 +150,27 @@ public:
         return m_ready && m_client.QueueGlobalActionInitialise(setup, m_requestId) == 0 && AwaitResult();
     }
     bool RoundTrip();
+    // Why the latest round trip went unanswered.
+    Unanswered Failure() const { return m_failure; }
 
 private:
+    bool Fail(Unanswered where)
+    {
+        m_failure = where;
+        return false;
+    }
+
     // Handles what has arrived, and sleeps in poll() on the command
     // connection until more does.
     bool AwaitResult()
     {
         const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
         for (;;) {
-            if (m_client.HandleEvents() != 0) return false;
+            if (m_client.HandleEvents() != 0) return Fail(Unanswered::ConnectionLost);
             if (m_owner.lastResult == m_requestId) return true;
+            if (m_owner.lastRefused == m_requestId) return Fail(Unanswered::Refused);
             ZNetObject* command = m_client.GetCommandConnection();
-            if (command == nullptr || std::chrono::steady_clock::now() > deadline) return false;
+            if (command == nullptr || std::chrono::steady_clock::now() > deadline) return Fail(Unanswered::NotInTime);
             (void)command->WaitReadable(MillisecondsLeft(deadline));
         }
     }
@@ -144,6 +179,7 @@ private:
     ZPyloConnectionClient m_client;
     bool m_ready = false;
     uint16_t m_requestId = 0;
+    Unanswered m_failure = Unanswered::None;
 };
 
 // The simulated controller service, with a set-up initialised (by a client
@@ -311,14 +347,27 @@ double TimedRoundTripUs(Client& client, bool& answered)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Why a round trip went unanswered: the connection client tells where it
+// stopped, so that a rare miss says whether the connect, the service or the
+// wait for the result lies behind it.
+std::string Unanswered(const char* what, const OurClient& client)
+{
+    return std::string(what) + ": " + Describe(client.Failure());
+}
+
+std::string Unanswered(const char* what, const RawClient&)
+{
+    return what;
+}
+
 template <class Client>
 void BM_LinkRequest(benchmark::State& state)
 {
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
     Client client;
-    if (!client.RoundTrip()) return state.SkipWithError("no answer from the simulated service");
+    if (!client.RoundTrip()) return state.SkipWithError(Unanswered("no answer from the simulated service", client).c_str());
     for (auto _ : state) {
-        if (!client.RoundTrip()) return state.SkipWithError("a round trip went unanswered");
+        if (!client.RoundTrip()) return state.SkipWithError(Unanswered("a round trip went unanswered", client).c_str());
     }
 }
 
@@ -348,7 +397,8 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
             bool rawAnswered = false;
             oursUs.push_back(TimedRoundTripUs(ours, oursAnswered));
             rawUs.push_back(TimedRoundTripUs(raw, rawAnswered));
-            if (!oursAnswered || !rawAnswered) return state.SkipWithError("a round trip went unanswered");
+            if (!oursAnswered) return state.SkipWithError(Unanswered("a round trip went unanswered", ours).c_str());
+            if (!rawAnswered) return state.SkipWithError("a raw round trip went unanswered");
         }
     }
     if (reported) return;
