@@ -191,10 +191,13 @@ bool ControllerServiceLoop::ReceiveOne(Connection& connection, std::unique_ptr<Z
 
 void ControllerServiceLoop::AdvanceHandshakes()
 {
+    // What has come is taken before the time limits are looked at: a client
+    // whose manifest or token arrived in time is served even when this thread
+    // looks at it only after the limit (a late pass, a busy machine).
     const SteadyClock::time_point now = SteadyClock::now();
     for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
-        bool drop = now > it->deadline;
-        if (!drop && it->token == 0) {
+        bool drop = false;
+        if (it->token == 0) {
             std::unique_ptr<ZMessage> message;
             if (!ReceiveOne(it->command, message, "handshake")) {
                 drop = true;
@@ -210,19 +213,24 @@ void ControllerServiceLoop::AdvanceHandshakes()
         }
     }
     for (auto it = m_pendingData.begin(); it != m_pendingData.end();) {
-        bool drop = now > it->deadline;
+        std::unique_ptr<ZMessage> message;
+        bool drop = !ReceiveOne(it->data, message, "handshake");
         bool done = false;
-        if (!drop) {
-            std::unique_ptr<ZMessage> message;
-            if (!ReceiveOne(it->data, message, "handshake")) {
-                drop = true;
-            } else if (message) {
-                done = PairData(*it, *message);
-                drop = !done;
-            }
+        if (!drop && message) {
+            done = PairData(*it, *message);
+            drop = !done;
         }
+        drop = drop || (!done && now > it->deadline);
         if (drop) Log("handshake: dropped a data connection");
         it = drop || done ? m_pendingData.erase(it) : std::next(it);
+    }
+    for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
+        if (now > it->deadline) {
+            Log("handshake: dropped a command connection");
+            it = m_handshakes.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
