@@ -44,7 +44,14 @@ constexpr uint16_t kArmClassId = 1392;
 constexpr uint16_t kDisarmClassId = 1396;
 constexpr uint16_t kAcceptClassId = 1423;
 constexpr uint16_t kResultSuccessClassId = 1367;
-constexpr auto kAnswerLimit = std::chrono::seconds(1);
+// The longest wait for an answer of the service: as the connection client's
+// wait for an acknowledgment (vornsim::ClientOptionsFor), it only guards
+// against a hang. The service sends a result right behind its
+// acknowledgment, so a result that comes late tells of a thread the machine
+// held up, which shows in the times, not of a lost answer. A wait given up
+// after an arm leaves the service armed, and every later client's arm is
+// refused.
+constexpr auto kAnswerLimit = std::chrono::seconds(60);
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kHostMask = "255.255.255.255";
 constexpr const char* kNoNetwork = "0.0.0.0";
@@ -122,7 +129,7 @@ const char* Describe(Unanswered where)
     case Unanswered::NotAcknowledged: return "the simulated service did not acknowledge the request";
     case Unanswered::Refused: return "the simulated service refused the request";
     case Unanswered::ConnectionLost: return "the client lost its connection while it waited for the result";
-    case Unanswered::NotInTime: return "the request's result did not come within a second of its acknowledgment";
+    case Unanswered::NotInTime: return "the request's result did not come within the answer limit";
     }
     return "unknown";
 }
