@@ -191,13 +191,14 @@ bool ControllerServiceLoop::ReceiveOne(Connection& connection, std::unique_ptr<Z
 
 void ControllerServiceLoop::AdvanceHandshakes()
 {
-    // What has come is taken before the time limits are looked at: a client
-    // whose manifest or token arrived in time is served even when this thread
-    // looks at it only after the limit (a late pass, a busy machine).
+    // A token that has come pairs its client even when this thread looks at
+    // it only after the time limit (a late pass on a busy machine): the client
+    // has finished its handshake and takes itself for connected. A manifest
+    // looked at after the limit is not answered.
     const SteadyClock::time_point now = SteadyClock::now();
     for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
-        bool drop = false;
-        if (it->token == 0) {
+        bool drop = it->token == 0 && now > it->deadline;
+        if (!drop && it->token == 0) {
             std::unique_ptr<ZMessage> message;
             if (!ReceiveOne(it->command, message, "handshake")) {
                 drop = true;
@@ -224,6 +225,7 @@ void ControllerServiceLoop::AdvanceHandshakes()
         if (drop) Log("handshake: dropped a data connection");
         it = drop || done ? m_pendingData.erase(it) : std::next(it);
     }
+    // Answered handshakes whose token has not come.
     for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
         if (now > it->deadline) {
             Log("handshake: dropped a command connection");
