@@ -128,7 +128,8 @@ const char* Describe(Unanswered where)
     case Unanswered::NotConnected: return "the client did not connect to the simulated service";
     case Unanswered::NotAcknowledged: return "the simulated service did not acknowledge the request";
     case Unanswered::Refused: return "the simulated service refused the request";
-    case Unanswered::ConnectionLost: return "the client lost its connection while it waited for the result";
+    case Unanswered::ConnectionLost:
+        return "the client lost its connection, or failed to handle what came, while it waited for the result";
     case Unanswered::NotInTime: return "the request's result did not come within the answer limit";
     }
     return "unknown";
@@ -177,7 +178,8 @@ private:
             if (m_owner.lastResult == m_requestId) return true;
             if (m_owner.lastRefused == m_requestId) return Fail(Unanswered::Refused);
             ZNetObject* command = m_client.GetCommandConnection();
-            if (command == nullptr || std::chrono::steady_clock::now() > deadline) return Fail(Unanswered::NotInTime);
+            if (command == nullptr) return Fail(Unanswered::ConnectionLost);
+            if (std::chrono::steady_clock::now() > deadline) return Fail(Unanswered::NotInTime);
             (void)command->WaitReadable(MillisecondsLeft(deadline));
         }
     }
@@ -357,12 +359,12 @@ double TimedRoundTripUs(Client& client, bool& answered)
 // Why a round trip went unanswered: the connection client tells where it
 // stopped, so that a rare miss says whether the connect, the service or the
 // wait for the result lies behind it.
-std::string Unanswered(const char* what, const OurClient& client)
+std::string WhyUnanswered(const char* what, const OurClient& client)
 {
     return std::string(what) + ": " + Describe(client.Failure());
 }
 
-std::string Unanswered(const char* what, const RawClient&)
+std::string WhyUnanswered(const char* what, const RawClient&)
 {
     return what;
 }
@@ -372,9 +374,13 @@ void BM_LinkRequest(benchmark::State& state)
 {
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
     Client client;
-    if (!client.RoundTrip()) return state.SkipWithError(Unanswered("no answer from the simulated service", client).c_str());
+    if (!client.RoundTrip()) {
+        return state.SkipWithError(WhyUnanswered("no answer from the simulated service", client).c_str());
+    }
     for (auto _ : state) {
-        if (!client.RoundTrip()) return state.SkipWithError(Unanswered("a round trip went unanswered", client).c_str());
+        if (!client.RoundTrip()) {
+            return state.SkipWithError(WhyUnanswered("a round trip went unanswered", client).c_str());
+        }
     }
 }
 
@@ -404,7 +410,9 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
             bool rawAnswered = false;
             oursUs.push_back(TimedRoundTripUs(ours, oursAnswered));
             rawUs.push_back(TimedRoundTripUs(raw, rawAnswered));
-            if (!oursAnswered) return state.SkipWithError(Unanswered("a round trip went unanswered", ours).c_str());
+            if (!oursAnswered) {
+                return state.SkipWithError(WhyUnanswered("a round trip went unanswered", ours).c_str());
+            }
             if (!rawAnswered) return state.SkipWithError("a raw round trip went unanswered");
         }
     }
