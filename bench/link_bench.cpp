@@ -44,7 +44,14 @@ constexpr uint16_t kArmClassId = 1392;
 constexpr uint16_t kDisarmClassId = 1396;
 constexpr uint16_t kAcceptClassId = 1423;
 constexpr uint16_t kResultSuccessClassId = 1367;
-constexpr auto kAnswerLimit = std::chrono::seconds(1);
+// The longest wait for an answer of the service: as the connection client's
+// wait for an acknowledgment (vornsim::ClientOptionsFor), it only guards
+// against a hang. The service sends a result right behind its
+// acknowledgment, so a result that comes late tells of a thread the machine
+// held up, which shows in the times, not of a lost answer. A wait given up
+// after an arm leaves the service armed, and every later client's arm is
+// refused.
+constexpr auto kAnswerLimit = std::chrono::seconds(60);
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kHostMask = "255.255.255.255";
 constexpr const char* kNoNetwork = "0.0.0.0";
@@ -77,12 +84,12 @@ public:
     int OnEventNotification(ZCoreEvent&) override { return 0; }
     int OnResult(uint16_t requestId, int resultCode) override
     {
-        if (resultCode == 0) lastResult = requestId;
+        Note(requestId, resultCode);
         return 0;
     }
     int OnResultDocument(uint16_t requestId, int resultCode, const std::string&) override
     {
-        if (resultCode == 0) lastResult = requestId;
+        Note(requestId, resultCode);
         return 0;
     }
     int OnCycle(uint16_t, uint32_t, std::span<const std::unique_ptr<ZValue>>) override { return 0; }
@@ -94,12 +101,39 @@ public:
     }
     int OnRevokeMeasurementHandle(uint16_t) override { return 0; }
 
-    int lastResult = -1;
+    int lastResult = -1;        // the latest request answered with success
+    int lastRefused = -1;       // the latest request answered with a failure
     uint16_t grantedHandle = 0;
 
 private:
+    void Note(uint16_t requestId, int resultCode)
+    {
+        if (resultCode == 0) {
+            lastResult = requestId;
+        } else {
+            lastRefused = requestId;
+        }
+    }
+
     ZPyloClientInfo m_info;
 };
+
+// Where a round trip of the connection client went unanswered.
+enum class Unanswered { None, NotConnected, NotAcknowledged, Refused, ConnectionLost, NotInTime };
+
+const char* Describe(Unanswered where)
+{
+    switch (where) {
+    case Unanswered::None: return "answered";
+    case Unanswered::NotConnected: return "the client did not connect to the simulated service";
+    case Unanswered::NotAcknowledged: return "the simulated service did not acknowledge the request";
+    case Unanswered::Refused: return "the simulated service refused the request";
+    case Unanswered::ConnectionLost:
+        return "the client lost its connection, or failed to handle what came, while it waited for the result";
+    case Unanswered::NotInTime: return "the request's result did not come within the answer limit";
+    }
+    return "unknown";
+}
 
 // The connection client, connected to the service through its own discovery
 // and handshake.
@@ -113,9 +147,9 @@ public:
     // A request whose acknowledgment the client waits for; then its result.
     bool Request(int (ZPyloConnectionClient::*queue)(uint16_t, uint16_t), uint16_t handle)
     {
-        if (!m_ready) return false;
+        if (!m_ready) return Fail(Unanswered::NotConnected);
         m_requestId = static_cast<uint16_t>(m_requestId + 1);
-        if ((m_client.*queue)(handle, m_requestId) != 0) return false;
+        if ((m_client.*queue)(handle, m_requestId) != 0) return Fail(Unanswered::NotAcknowledged);
         return AwaitResult();
     }
     bool Initialise(const std::string& setup)
@@ -124,18 +158,28 @@ public:
         return m_ready && m_client.QueueGlobalActionInitialise(setup, m_requestId) == 0 && AwaitResult();
     }
     bool RoundTrip();
+    // Why the latest round trip went unanswered.
+    Unanswered Failure() const { return m_failure; }
 
 private:
+    bool Fail(Unanswered where)
+    {
+        m_failure = where;
+        return false;
+    }
+
     // Handles what has arrived, and sleeps in poll() on the command
     // connection until more does.
     bool AwaitResult()
     {
         const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
         for (;;) {
-            if (m_client.HandleEvents() != 0) return false;
+            if (m_client.HandleEvents() != 0) return Fail(Unanswered::ConnectionLost);
             if (m_owner.lastResult == m_requestId) return true;
+            if (m_owner.lastRefused == m_requestId) return Fail(Unanswered::Refused);
             ZNetObject* command = m_client.GetCommandConnection();
-            if (command == nullptr || std::chrono::steady_clock::now() > deadline) return false;
+            if (command == nullptr) return Fail(Unanswered::ConnectionLost);
+            if (std::chrono::steady_clock::now() > deadline) return Fail(Unanswered::NotInTime);
             (void)command->WaitReadable(MillisecondsLeft(deadline));
         }
     }
@@ -144,6 +188,7 @@ private:
     ZPyloConnectionClient m_client;
     bool m_ready = false;
     uint16_t m_requestId = 0;
+    Unanswered m_failure = Unanswered::None;
 };
 
 // The simulated controller service, with a set-up initialised (by a client
@@ -311,14 +356,31 @@ double TimedRoundTripUs(Client& client, bool& answered)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Why a round trip went unanswered: the connection client tells where it
+// stopped, so that a rare miss says whether the connect, the service or the
+// wait for the result lies behind it.
+std::string WhyUnanswered(const char* what, const OurClient& client)
+{
+    return std::string(what) + ": " + Describe(client.Failure());
+}
+
+std::string WhyUnanswered(const char* what, const RawClient&)
+{
+    return what;
+}
+
 template <class Client>
 void BM_LinkRequest(benchmark::State& state)
 {
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
     Client client;
-    if (!client.RoundTrip()) return state.SkipWithError("no answer from the simulated service");
+    if (!client.RoundTrip()) {
+        return state.SkipWithError(WhyUnanswered("no answer from the simulated service", client).c_str());
+    }
     for (auto _ : state) {
-        if (!client.RoundTrip()) return state.SkipWithError("a round trip went unanswered");
+        if (!client.RoundTrip()) {
+            return state.SkipWithError(WhyUnanswered("a round trip went unanswered", client).c_str());
+        }
     }
 }
 
@@ -348,7 +410,10 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
             bool rawAnswered = false;
             oursUs.push_back(TimedRoundTripUs(ours, oursAnswered));
             rawUs.push_back(TimedRoundTripUs(raw, rawAnswered));
-            if (!oursAnswered || !rawAnswered) return state.SkipWithError("a round trip went unanswered");
+            if (!oursAnswered) {
+                return state.SkipWithError(WhyUnanswered("a round trip went unanswered", ours).c_str());
+            }
+            if (!rawAnswered) return state.SkipWithError("a raw round trip went unanswered");
         }
     }
     if (reported) return;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -1433,6 +1434,60 @@ protected:
     Owner m_owner;
     std::unique_ptr<ZPyloConnectionClient> m_client;
 };
+
+// The service's thread stops right after it has sent the accept (as a busy
+// machine stops it) until the handshake's time limit has passed; the client
+// meanwhile sends its token in time and takes itself for connected. The
+// token that came in time pairs the client when the service goes on.
+TEST(ControllerServiceHandshake, ServesAClientWhoseTokenCameInTimeThoughTheServiceLooksLate)
+{
+    // The service's log hook reads these until the service has stopped.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+    bool goOn = false;
+    vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+    settings.handshakeTimeout = 100ms;
+    ControllerService service(Scenario(), settings);
+    service.SetLog([&](const std::string& line) {
+        if (line.find("handshake: accepted") == std::string::npos) return;
+        std::unique_lock lock(mutex);
+        if (stoppedAt) return;
+        stoppedAt = std::chrono::steady_clock::now();
+        changed.notify_all();
+        changed.wait(lock, [&] { return goOn; });
+    });
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    const auto release = [&] {
+        std::lock_guard lock(mutex);
+        goOn = true;
+        changed.notify_all();
+    };
+    struct ReleaseOnExit {
+        std::function<void()> release;
+        ~ReleaseOnExit() { release(); }
+    } releaseOnExit{release};
+
+    Owner owner;
+    ZPyloConnectionClient client(&owner, vornsim::ClientOptionsFor(service));
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", "255.255.255.255", nullptr, "0.0.0.0", "255.255.255.255"), 0)
+        << GetThreadErrorHandler()->GetErrorCodeList();
+    std::chrono::steady_clock::time_point limitPassed;
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kDeadline, [&] { return stoppedAt.has_value(); }));
+        // The handshake's time began before the accept was sent.
+        limitPassed = *stoppedAt + settings.handshakeTimeout + 1ms;
+    }
+    // What the test must see before it lets the service go on is the time
+    // limit passed; no check depends on how long beyond it.
+    while (std::chrono::steady_clock::now() < limitPassed) std::this_thread::sleep_until(limitPassed);
+    release();
+
+    EXPECT_EQ(client.QueueGlobalActionDescribe(1), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_TRUE(service.WaitForClients(1, kDeadline));
+}
 
 TEST_F(ControllerServiceLinkClient, MeasuresThroughTheConnectionClient)
 {

@@ -191,9 +191,13 @@ bool ControllerServiceLoop::ReceiveOne(Connection& connection, std::unique_ptr<Z
 
 void ControllerServiceLoop::AdvanceHandshakes()
 {
+    // A token that has come pairs its client even when this thread looks at
+    // it only after the time limit (a late pass on a busy machine): the client
+    // has finished its handshake and takes itself for connected. A manifest
+    // looked at after the limit is not answered.
     const SteadyClock::time_point now = SteadyClock::now();
     for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
-        bool drop = now > it->deadline;
+        bool drop = it->token == 0 && now > it->deadline;
         if (!drop && it->token == 0) {
             std::unique_ptr<ZMessage> message;
             if (!ReceiveOne(it->command, message, "handshake")) {
@@ -210,19 +214,25 @@ void ControllerServiceLoop::AdvanceHandshakes()
         }
     }
     for (auto it = m_pendingData.begin(); it != m_pendingData.end();) {
-        bool drop = now > it->deadline;
+        std::unique_ptr<ZMessage> message;
+        bool drop = !ReceiveOne(it->data, message, "handshake");
         bool done = false;
-        if (!drop) {
-            std::unique_ptr<ZMessage> message;
-            if (!ReceiveOne(it->data, message, "handshake")) {
-                drop = true;
-            } else if (message) {
-                done = PairData(*it, *message);
-                drop = !done;
-            }
+        if (!drop && message) {
+            done = PairData(*it, *message);
+            drop = !done;
         }
+        drop = drop || (!done && now > it->deadline);
         if (drop) Log("handshake: dropped a data connection");
         it = drop || done ? m_pendingData.erase(it) : std::next(it);
+    }
+    // Answered handshakes whose token has not come.
+    for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
+        if (now > it->deadline) {
+            Log("handshake: dropped a command connection");
+            it = m_handshakes.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
