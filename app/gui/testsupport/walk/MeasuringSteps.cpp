@@ -140,11 +140,15 @@ bool GuiWalk::ImageModeActive() { return m_app.GetSettings().GetImageMode()->Get
 
 // Image mode's button switches it on and measures the installation's
 // image-mode LEDs at once; the start button stops it and image mode with it.
+// The worker's state and the image-mode setting reach the window side each
+// by its own way, in either order.
 std::string GuiWalk::ImageMode()
 {
     if (std::string why = ClickToolbar(1120); !why.empty()) return why;
     if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return "in image mode: " + why;
-    if (!ImageModeActive()) return "the worker measures, but image mode is off";
+    if (!WaitFor([&] { return ImageModeActive() || State() != kStateMeasuring; }) || !ImageModeActive()) {
+        return "the worker measures, but image mode is off";
+    }
     if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
         return "in image mode the start button does not turn into the stop button";
     }
