@@ -169,12 +169,15 @@ struct BurstCase {
 class CalibrateAerotipBurstTest : public CalibrateAerotipTest, public testing::WithParamInterface<BurstCase> {};
 
 // Fifteen cycles per position: with ten or more valid frames the ten oldest
-// go to Ostrel as calibration frames; fewer send nothing.
+// go to Ostrel as calibration frames; fewer send nothing. Ostrel takes each
+// code inside the channel's wait for it, so a machine that holds a thread up
+// never makes a frame look like a pause.
 TEST_P(CalibrateAerotipBurstTest, SendsTenFramesPerPosition)
 {
-    OpenCompanion(GetParam().name);
+    OpenSteppedCompanion(GetParam().name);
     for (int k = 0; k < 15; ++k) Cycle(2, 100.0 + k, k < GetParam().valid ? 40 : 41);
-    const std::vector<TakenBlock> taken = TakenBy(GetParam().sent);
+    stepped->Resume();
+    const std::vector<TakenBlock>& taken = stepped->Taken();
     ASSERT_EQ(taken.size(), GetParam().sent);
     for (size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].code, SharedMemoryCode::NewData);
@@ -642,9 +645,10 @@ TEST_F(CalibrateAerotipTest, LiveFramesWithoutTheActiveCamerasBlockAreDropped)
 
 TEST_F(CalibrateAerotipTest, ProbeButtonsConfirmOrDeleteInOstrel)
 {
-    OpenCompanion("Buttons");
+    OpenSteppedCompanion("Buttons");
     for (const char* code : {"3", "11", "5", "1"}) state->OnFeedbackMessage(2, code);
-    const std::vector<TakenBlock> taken = TakenBy(3);
+    stepped->Resume();
+    const std::vector<TakenBlock>& taken = stepped->Taken();
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_EQ(taken[0].code, SharedMemoryCode::Confirm);
     EXPECT_EQ(taken[1].code, SharedMemoryCode::Delete);
