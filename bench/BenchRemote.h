@@ -245,7 +245,11 @@ public:
         if (!m_service->Start(error)) return;
         measurement_test::WriteMeasurementFiles(m_folder.Path(), appSettings);
 
-        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        // No camera-jump thread runs here: the settings the program hands the
+        // worker before a client's START (the grant's, the connected hardware
+        // followed, the client's own) would each wait the worker's whole limit
+        // for one, seconds before the START is answered.
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path(), 0);
         if (!vornbench::CycleUntilIdle(*m_worker)) return;
         m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings, nullptr, client == Client::kMeasuring,
                                                      forwardProcessor);
