@@ -24,11 +24,10 @@
 template <class Sample>
 class OwedPresses {
 public:
-    // What taking back the positions pressed since the last delete or
-    // confirm found of them.
+    // What taking back positions found of them.
     struct TakenBack {
         int whole = 0;        // positions none of whose samples had gone
-        bool begun = false;   // the first of them had begun in the companion
+        bool begun = false;   // the oldest of them had begun in the companion
     };
 
     // A position's samples, oldest first.
