@@ -273,12 +273,10 @@ void VornWorkerStateCalibrateAerotip::ResumeFrames()
     if (m_linkActive) return;
     // Ostrel answers again after a pause that cost a frame (a stopped
     // process, a debugger, swapping): live frames go on from here for the
-    // rest of the calibration, since Ostrel waits for them. The frames
-    // gathered before the pause belong to no position the user holds now;
-    // the presses owed, the rest of a position begun in Ostrel among them,
-    // do.
-    m_frames.clear();
-    m_cycleCount = 0;
+    // rest of the calibration, since Ostrel waits for them, behind the
+    // presses owed (the rest of a position begun in Ostrel, the positions
+    // taken during the pause). The position under way keeps the frames
+    // gathered before and during the pause: they are the user's.
     m_liveFrameTimer = Worker()->GetClock().Now();
     m_linkActive = true;
     BestEffort(SendPressesOwed());
@@ -305,8 +303,8 @@ void VornWorkerStateCalibrateAerotip::DeletePosition()
 {
     // Ostrel drops the position under way: its frames still owed go
     // nowhere. A position none of whose frames went never began in Ostrel:
-    // it goes without a delete.
-    if (m_presses->TakeBackPositions().whole > 0) return;
+    // it goes without a delete, and the positions before it stay owed.
+    if (m_presses->TakeBackLastPosition().whole > 0) return;
     Press(SharedMemoryCode::Delete, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS);
 }
 
@@ -390,7 +388,12 @@ void VornWorkerStateCalibrateAerotip::OnCycle(uint32_t group, const std::vector<
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_UNEXPECTEDGROUP, self), self);
         return;
     }
-    if (!m_linkActive || !m_ostrelLink->IsOpen()) return;
+    // Cycles count from the moment Ostrel's channel opened until the
+    // calibration ends.
+    if (!m_ostrelLink->IsOpen()) return;
+    // The positions the user takes while Ostrel's frames are held wait for
+    // it; a live frame then shows nothing of the user's.
+    if (group == kAerotipLiveGroup && !m_linkActive) return;
     for (const ZValue* value : values) {
         if (dynamic_cast<const ZValue3D*>(value) == nullptr) {
             LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_UNEXPECTEDDATATYPE, self),
@@ -429,6 +432,18 @@ void VornWorkerStateCalibrateAerotip::OnCalibrationFrame(const std::vector<ZValu
 
 void VornWorkerStateCalibrateAerotip::SendBurst()
 {
+    // The frames of the positions held are kept until Ostrel answers again
+    // or the calibration ends; beyond the cap a position is dropped, logged
+    // once until a position is held again, and the probe does not beep.
+    if (m_presses->WholePositions() >= kMaxHeldPositions) {
+        if (!m_heldDropLogged) {
+            m_heldDropLogged = true;
+            VornWorkerState* self = this;
+            LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);
+        }
+        return;
+    }
+    m_heldDropLogged = false;
     if (GetSettings().GetWindowsBeepOnTrigger()) DebugLine("\a");
     m_presses->AddPosition(m_frames.begin(), m_frames.begin() + kAerotipFramesPerPosition);
     BestEffort(SendPressesOwed());

@@ -16,18 +16,24 @@
 // command side (command id 0), the companion is told to abort (it finds the
 // abort when it runs again, should it only have paused) and the worker
 // returns to IDLE. A frame it does not acknowledge holds the frames back
-// until it answers a life tick again. Every press of the user (a
+// until it answers a life tick again; the positions the user takes
+// meanwhile are formed from the cycles as ever (fifteen to a position,
+// whatever pause falls among them) and wait for Ostrel, up to
+// kMaxHeldPositions, beyond which a position is dropped with a log line;
+// live frames are not shown then. Every press of the user (a
 // position's frames, a delete, a confirm) reaches Ostrel one at a time in
 // the order pressed, however long Ostrel stalls: what it has yet to take
 // waits in one queue, a delete or a confirm going as soon as Ostrel took
 // the press before it, frames once it answers a life tick. The user's
-// delete takes the position back at once: the frames of it still owed go
-// nowhere, and a position none of whose frames went needs no delete.
+// delete takes the last position back at once: the frames of it still
+// owed go nowhere, and a position none of whose frames went needs no
+// delete.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes in
 // substates 2 to 4 and 100 are public so that a test can play Ostrel on a
 // channel of its own (SetCompanionChannelName) without a controller service.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -75,6 +81,10 @@ class VornWorkerStateCalibrateAerotip : public VornWorkerStateFrame<ZWorkerState
 public:
     explicit VornWorkerStateCalibrateAerotip(VornWorker* worker);
     ~VornWorkerStateCalibrateAerotip() override;
+
+    // The positions that wait for an Ostrel whose frames are held: those of
+    // five minutes at 40 Hz.
+    static constexpr size_t kMaxHeldPositions = 800;
 
     uint32_t GetStateID() override { return kWorkerStateCalibrateAerotip; }
     // One step; 0, or 98016 above the controller step's error, 98035 (no
@@ -161,4 +171,7 @@ private:
     // The user's presses Ostrel has yet to take, oldest first.
     std::unique_ptr<OwedPresses<VectorArray>> m_presses;
     bool m_linkActive = false;
+    // A position dropped beyond kMaxHeldPositions was logged since the last
+    // position taken.
+    bool m_heldDropLogged = false;
 };

@@ -111,6 +111,21 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         worker->GetHardwareConfiguration().SetConnectedCameras({{"101", "Left"}}, changes);
         ASSERT_TRUE(worker->GetHardwareConfiguration().SetActiveCameraSerialNumber("101", changes));
     }
+    // A stepped Ostrel with camera 101 shown took the live frame at x 1.
+    void BeginWithALiveFrame(const char* test)
+    {
+        ShowCamera101();
+        OpenSteppedCompanion(test);
+        clock.Advance(200ms);
+        Cycle(static_cast<uint32_t>(-1), 1, 0);
+    }
+    // Ostrel pauses: the live frame at x 2 finds it gone.
+    void PauseAtALiveFrame()
+    {
+        stepped->Pause();
+        clock.Advance(200ms);
+        Cycle(static_cast<uint32_t>(-1), 2, 0);
+    }
     std::vector<TakenBlock> TakenBy(size_t count) { return ostrel->TakenBy(count); }
     std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
     std::unique_ptr<PlayedOstrel> ostrel;
@@ -238,23 +253,19 @@ class CalibrateAerotipPauseTest : public CalibrateAerotipTest, public testing::W
 // Ostrel pauses and runs again before the next life tick: it takes the
 // frame it missed, nothing more goes until it answers the tick, then the
 // rest of a position cut short (so that its ten samples stay one position;
-// none when the user deleted that position) and new frames go again, the
-// position begun before the pause forgotten. The calibration never ended.
+// none when the user deleted that position), the positions the user took
+// meanwhile, each of the fifteen cycles that form it whatever the pause,
+// and new frames go again. The calibration never ended.
 TEST_P(CalibrateAerotipPauseTest, FramesGoOnOnceAPausedOstrelAnswersAgain)
 {
     constexpr auto kLive = static_cast<uint32_t>(-1);
-    ShowCamera101();
-    OpenSteppedCompanion(GetParam().name);
-    clock.Advance(200ms);
-    Cycle(kLive, 1, 0);
+    BeginWithALiveFrame(GetParam().name);
     if (GetParam().inPosition) {
         stepped->PauseAfter(4);
         for (int k = 0; k < 15; ++k) Cycle(2, 50 + k, 0);
     } else {
         for (int k = 0; k < 7; ++k) Cycle(2, 50 + k, 0);
-        stepped->Pause();
-        clock.Advance(200ms);
-        Cycle(kLive, 2, 0);
+        PauseAtALiveFrame();
     }
     stepped->Resume();
     if (GetParam().deleteAfter) state->OnFeedbackMessage(2, "11");
@@ -273,23 +284,74 @@ TEST_P(CalibrateAerotipPauseTest, FramesGoOnOnceAPausedOstrelAnswersAgain)
     EXPECT_TRUE(worker->TakePendingStateChanges().empty());
 }
 
-std::vector<std::string> WithNewPosition(std::vector<std::string> words)
+// Described words from a short text: the words apart by "; ", and
+// "position 50-53" for the frames at x 50 to 53.
+std::vector<std::string> Words(const std::string& text)
 {
-    for (int k = 0; k < 10; ++k) words.push_back("position " + std::to_string(100 + k));
+    std::vector<std::string> words;
+    const std::string position = "position ";
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find("; ", at), text.size());
+        const std::string word = text.substr(at, end - at);
+        at = end + 2;
+        const size_t dash = word.find('-');
+        if (word.rfind(position, 0) != 0 || dash == std::string::npos) {
+            words.push_back(word);
+            continue;
+        }
+        const int last = std::stoi(word.substr(dash + 1));
+        for (int x = std::stoi(word.substr(position.size())); x <= last; ++x) {
+            words.push_back(position + std::to_string(x));
+        }
+    }
     return words;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, CalibrateAerotipPauseTest,
-    testing::Values(PauseCase{"AtALiveFrame", false, false, WithNewPosition({"live 1", "live 2", "tick", "live 4"})},
-                    PauseCase{"InAPosition", true, false,
-                              WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
-                                               "position 54", "tick", "position 55", "position 56", "position 57",
-                                               "position 58", "position 59", "live 4"})},
-                    PauseCase{"InAPositionTheUserDeletes", true, true,
-                              WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
-                                               "position 54", "delete", "tick", "live 4"})}),
+    testing::Values(
+        // The pause falls seven cycles into a window: the position is formed
+        // of those seven and the next three, taken over the pause.
+        PauseCase{"AtALiveFrame", false, false,
+                  Words("live 1; live 2; tick; position 50-56; position 70-72; live 4; position 78-84; "
+                        "position 100-102")},
+        PauseCase{"InAPosition", true, false,
+                  Words("live 1; position 50-54; tick; position 55-59; position 70-79; live 4; position 100-109")},
+        PauseCase{"InAPositionTheUserDeletes", true, true,
+                  Words("live 1; position 50-54; delete; tick; position 70-79; live 4; position 100-109")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct SplitCase {
+    const char* name;
+    int cyclesBeforeTheTick;   // of the eight after the pause began
+    friend void PrintTo(const SplitCase& split, std::ostream* out) { *out << split.name; }
+};
+
+class CalibrateAerotipSplitTest : public CalibrateAerotipTest, public testing::WithParamInterface<SplitCase> {};
+
+// Ostrel pauses seven cycles into a position (a live frame finds it gone)
+// and answers a life tick before or after the position's last cycle: the
+// position Ostrel takes is the ten frames of its own fifteen cycles.
+TEST_P(CalibrateAerotipSplitTest, APositionAPauseSplitsKeepsItsOwnFrames)
+{
+    BeginWithALiveFrame(GetParam().name);
+    for (int k = 0; k < 7; ++k) Cycle(2, 50 + k, 0);
+    PauseAtALiveFrame();
+    int k = 7;
+    for (; k < 7 + GetParam().cyclesBeforeTheTick; ++k) Cycle(2, 50 + k, 0);
+    stepped->Resume();
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    for (; k < 15; ++k) Cycle(2, 50 + k, 0);
+
+    EXPECT_EQ(Described(stepped->Taken()), Words("live 1; live 2; tick; position 50-59"));
+    EXPECT_TRUE(state->IsCompanionActive());
+    EXPECT_TRUE(TakeResultCodes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, CalibrateAerotipSplitTest,
+                         testing::Values(SplitCase{"TickAfterThePosition", 8}, SplitCase{"TickInsideThePosition", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The positions Ostrel holds, each as its frames' first x, in the end and
 // at each confirm it took.
@@ -451,16 +513,15 @@ OstrelHolding UserKeeps(const std::vector<std::string>& pressed)
 // PressScript.h) on an Ostrel of its own: positions from x 10 on, ten apart.
 struct CalibrateAerotipPressTest : CalibrateAerotipTest {
     // Plays the script; then Ostrel runs, a life tick passes and the worker
-    // steps on. The presses the state took in: a position only while it
-    // gathers positions (not while it holds frames for a life tick, when
-    // the probe does not beep).
+    // steps on. The presses the state took in: every one, a position also
+    // while the state holds frames for a life tick.
     std::vector<std::string> Play(const std::string& script, const std::string& channel)
     {
         OpenSteppedCompanion(channel.c_str());
         PressScriptSteps steps;
         steps.firstPosition = 10.0;
         steps.spacing = 10.0;
-        steps.gathers = [&] { return state->IsCompanionActive(); };
+        steps.gathers = [] { return true; };
         steps.holdPosition = [&](double first) {
             for (int k = 0; k < 15; ++k) Cycle(2, first + k, 0);
         };
@@ -538,7 +599,19 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoDeletesAPositionAndAConfirm", "ppp[ddpc]", {"p10", "p20", "p30", "d", "d", "p40", "c"}, {{10, 40}}},
         // Ostrel stalls four frames into the position at x 30.
         StalledOstrelPressCase{"AConfirmInsideAHeldPosition", "pp[4pc]", {"p10", "p20", "p30", "c"}, {{10, 20, 30}}},
-        StalledOstrelPressCase{"TwoConfirms", "pp[cc]", {"p10", "p20", "c", "c"}, {{10, 20}, {10, 20}}}),
+        StalledOstrelPressCase{"TwoConfirms", "pp[cc]", {"p10", "p20", "c", "c"}, {{10, 20}, {10, 20}}},
+        // The first frame of the position at x 30 finds Ostrel stalled; the
+        // user deletes that position, takes the one at 40 and confirms, all
+        // while the frames are held.
+        StalledOstrelPressCase{
+            "APositionTakenWhileFramesAreHeld", "pp[pdpc]", {"p10", "p20", "p30", "d", "p40", "c"}, {{10, 20, 40}}},
+        // The frames are held behind a confirm Ostrel has yet to take: the
+        // position at 30 never began in Ostrel and goes with its delete.
+        StalledOstrelPressCase{"APositionTakenBehindAHeldConfirm", "pp[cpdpc]", {"p10", "p20", "c", "p40", "c"},
+                               {{10, 20}, {10, 20, 40}}},
+        // A delete takes back the last of the positions held, no other.
+        StalledOstrelPressCase{
+            "TheLastOfThePositionsHeldDeleted", "p[pppdc]", {"p10", "p20", "p30", "c"}, {{10, 20, 30}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The rule, not the cases: every sequence of up to four presses, with
@@ -551,6 +624,48 @@ TEST_F(CalibrateAerotipPressTest, EveryStalledPressReachesOstrelInTheUsersOrder)
         ExpectOstrelFollowsTheUser(Play(scripts[run], "Every" + std::to_string(run)));
         state->CloseCompanion();
     }
+}
+
+// Ostrel's frames are held longer than the positions of five minutes: the
+// positions beyond go nowhere, told once in the log (the tree keeps the
+// error) until a position is taken again, here after the user's delete,
+// and those before reach Ostrel in order once it answers again.
+TEST_F(CalibrateAerotipTest, PositionsHeldBeyondTheCapAreDropped)
+{
+    OpenSteppedCompanion("HeldCap");
+    stepped->Pause();
+    const auto hold = [&](int position) {
+        for (int k = 0; k < 15; ++k) Cycle(2, 20.0 * position + k, 0);
+    };
+    // The first position's first frame runs out and goes; the rest of it
+    // and the whole positions after it are held.
+    const int kept = static_cast<int>(VornWorkerStateCalibrateAerotip::kMaxHeldPositions) + 1;
+    hold(0);
+    GetThreadErrorHandler()->SetRootError(1, "mark");
+    for (int position = 1; position < kept; ++position) hold(position);
+    EXPECT_EQ(RootCode(), 1);
+    hold(kept);
+    EXPECT_EQ(RootCode(), VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND);
+    GetThreadErrorHandler()->SetRootError(1, "mark");
+    hold(kept + 1);
+    EXPECT_EQ(RootCode(), 1);
+    state->OnFeedbackMessage(2, "11");   // takes back the last position held
+    hold(kept + 2);                      // held in its place
+    EXPECT_EQ(RootCode(), 1);
+    hold(kept + 3);
+    EXPECT_EQ(RootCode(), VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND);
+    stepped->Resume();
+    clock.Advance(2000ms);
+    state->CompanionStep();
+
+    std::vector<std::vector<double>> positions;
+    for (int position = 0; position < kept; ++position) {
+        positions.emplace_back();
+        const int taken = position + 1 == kept ? kept + 2 : position;
+        for (int k = 0; k < 10; ++k) positions.back().push_back(20.0 * taken + k);
+    }
+    EXPECT_EQ(OstrelPositions(stepped->Taken()), positions);
+    EXPECT_TRUE(state->IsCompanionActive());
 }
 
 // A calibration that ends while Ostrel still has deletes to take owes the

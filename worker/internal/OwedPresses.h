@@ -14,6 +14,8 @@
 //   int stoppedAt = SharedMemoryCode::None;
 //   const int sent = presses.Send(link, [&](const VectorArray& frame) { link.SetPoints(frame); }, stoppedAt);
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <utility>
 
@@ -22,11 +24,10 @@
 template <class Sample>
 class OwedPresses {
 public:
-    // What taking back the positions pressed since the last delete or
-    // confirm found of them.
+    // What taking back positions found of them.
     struct TakenBack {
         int whole = 0;        // positions none of whose samples had gone
-        bool begun = false;   // the first of them had begun in the companion
+        bool begun = false;   // the oldest of them had begun in the companion
     };
 
     // A position's samples, oldest first.
@@ -41,20 +42,19 @@ public:
     void Add(int code) { m_presses.push_back({code, false, Sample()}); }
     // Takes back what is still owed of the positions pressed since the last
     // delete or confirm; the samples that went stay with the companion.
-    TakenBack TakeBackPositions()
-    {
-        TakenBack back;
-        while (!m_presses.empty() && m_presses.back().code == SharedMemoryCode::NewData) {
-            // Whole when its first sample is still owed: only the oldest
-            // press owed can have lost the samples that went before it.
-            back.whole += m_presses.back().opensPosition ? 1 : 0;
-            back.begun = !m_presses.back().opensPosition;
-            m_presses.pop_back();
-        }
-        return back;
-    }
+    TakenBack TakeBackPositions() { return TakeBack(SIZE_MAX); }
+    // The same for the last position pressed only, when nothing was
+    // pressed after it.
+    TakenBack TakeBackLastPosition() { return TakeBack(1); }
     void Clear() { m_presses.clear(); }
     bool IsEmpty() const { return m_presses.empty(); }
+    // The positions owed whole (none of their samples went).
+    size_t WholePositions() const
+    {
+        size_t whole = 0;
+        for (const Press& press : m_presses) whole += press.opensPosition ? 1 : 0;
+        return whole;
+    }
     // Whether a sample is among the presses owed.
     bool HoldsSample() const
     {
@@ -93,6 +93,21 @@ public:
     }
 
 private:
+    TakenBack TakeBack(size_t positions)
+    {
+        TakenBack back;
+        while (positions > 0 && !m_presses.empty() && m_presses.back().code == SharedMemoryCode::NewData) {
+            // Whole when its first sample is still owed: only the oldest
+            // press owed can have lost the samples that went before it.
+            const bool opens = m_presses.back().opensPosition;
+            back.whole += opens ? 1 : 0;
+            back.begun = !opens;
+            m_presses.pop_back();
+            if (opens) --positions;
+        }
+        return back;
+    }
+
     struct Press {
         int code;             // SharedMemoryCode: NewData (a sample), Delete or Confirm
         bool opensPosition;   // the first sample of a position
