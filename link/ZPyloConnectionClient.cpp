@@ -323,6 +323,41 @@ bool ZPyloConnectionClient::HoldsWhileAwaitingReply(const ZMessage& message) con
     return dynamic_cast<const ZMessagePyloServer2PyloClient_feedbackMessage*>(&message) != nullptr;
 }
 
+void ZPyloConnectionClient::NoteArrivals() const
+{
+    const ZNetObject* command = m_commandConnection.get();
+    const ZNetObject* data = m_dataConnection.get();
+    if (command != m_notedCommand || data != m_notedData) {
+        m_arrivalNotes.clear();
+        m_notedCommand = command;
+        m_notedData = data;
+    }
+    if (command == nullptr || data == nullptr) return;
+    const uint64_t commandPlace = m_commandConnection->GetArrivedPlace();
+    if (commandPlace == ZNetObject::kUnknownPlace) return;
+    if (!m_arrivalNotes.empty() && m_arrivalNotes.back().command >= commandPlace) return;
+    const uint64_t dataPlace = m_dataConnection->GetArrivedPlace();
+    if (dataPlace == ZNetObject::kUnknownPlace) return;
+    // Presses are few: a full list means nobody takes them in; the newest
+    // notes are the ones still to be used.
+    if (m_arrivalNotes.size() >= kMaxArrivalNotes) m_arrivalNotes.pop_front();
+    m_arrivalNotes.push_back({commandPlace, dataPlace});
+}
+
+uint64_t ZPyloConnectionClient::DataPlaceBeforeNextCommand() const
+{
+    if (m_arrivalNotes.empty()) return ZNetObject::kUnknownPlace;
+    if (m_commandConnection.get() != m_notedCommand || m_dataConnection.get() != m_notedData || !m_handler) {
+        return ZNetObject::kUnknownPlace;
+    }
+    // A held message has come up to its end; an unread one at least one
+    // byte past what was handed out.
+    const uint64_t commandEnd = m_handler->HasHeldEvents() ? m_handler->GetOldestHeldEnd()
+                                                           : m_commandConnection->GetConsumedPlace() + 1;
+    while (!m_arrivalNotes.empty() && m_arrivalNotes.front().command < commandEnd) m_arrivalNotes.pop_front();
+    return m_arrivalNotes.empty() ? ZNetObject::kUnknownPlace : m_arrivalNotes.front().data;
+}
+
 bool ZPyloConnectionClient::IsSuitable(const std::string& address)
 {
     return linkaddress::IsInNetwork(m_serviceAddress, m_networkMask, address) &&

@@ -21,7 +21,9 @@
 //
 // No thread or lock of its own: everything runs on the thread that calls it.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -133,6 +135,21 @@ public:
     // before it on the data connection, which only a pass takes in.
     bool HoldsWhileAwaitingReply(const ZMessage& message) const;
 
+    // Notes how much has come on each connection at this moment, when the
+    // command connection has brought something since the last note: the
+    // client's thread calls it every millisecond or so while it waits on
+    // something else (a companion's acknowledgement), so that a press that
+    // comes meanwhile is later taken after the cycles that came before it
+    // and before those that came after it. Cheap: two queries of the
+    // transports, no read.
+    void NoteArrivals() const;
+    // The place in the data stream up to which cycles had come when the
+    // next message of the command connection still to act had come (the
+    // oldest held one, else the next unread one): the first note at or past
+    // its end; ZNetObject::kUnknownPlace without one. Notes before it are
+    // dropped.
+    uint64_t DataPlaceBeforeNextCommand() const;
+
     // ZPyloConnectorClient
     bool IsSuitable(const std::string& address) override;
     [[nodiscard]] int OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
@@ -227,4 +244,14 @@ private:
     std::string m_excludedAddress;
     std::string m_excludedMask;
     uint16_t m_pyloState = 6;
+    // NoteArrivals: the command stream's arrived place and the data stream's
+    // at one moment, oldest first, for the connections noted.
+    struct ArrivalNote {
+        uint64_t command;
+        uint64_t data;
+    };
+    static constexpr size_t kMaxArrivalNotes = 1024;
+    mutable std::deque<ArrivalNote> m_arrivalNotes;
+    mutable const ZNetObject* m_notedCommand = nullptr;
+    mutable const ZNetObject* m_notedData = nullptr;
 };

@@ -28,12 +28,15 @@ int ZPyloConnectionClientState::TransitionTo(ZPyloConnectionClientStateIdle&)
 
 int ZPyloConnectionClientState::ReactToAllPendingEventsOnDataConnection()
 {
-    // Every cycle and feedback waiting there, in order. Each cycle is decoded
-    // into the message of the one before, whose values it refills, so that a
-    // steady measurement allocates nothing here; any other frame gets a
-    // message of its own. A reaction that comes back here meanwhile finds no
-    // spare and makes its own.
+    // Every cycle and feedback waiting there, in order, up to the place the
+    // next message of the command connection still to act had come at (see
+    // ReactToAllPendingEventsOnClientServerConnection). Each cycle is
+    // decoded into the message of the one before, whose values it refills,
+    // so that a steady measurement allocates nothing here; any other frame
+    // gets a message of its own. A reaction that comes back here meanwhile
+    // finds no spare and makes its own.
     for (ZNetObject* data = m_client->GetDataConnection(); data != nullptr; data = m_client->GetDataConnection()) {
+        if (data->GetConsumedPlace() >= m_client->DataPlaceBeforeNextCommand()) break;
         std::unique_ptr<ZMessage> message = std::move(m_spareCycle);
         auto* const spare = dynamic_cast<ZMessagePyloServer2PyloClient_cycle*>(message.get());
         if (spare != nullptr) spare->MarkUnread();
@@ -60,18 +63,19 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnDataConnection()
 int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection()
 {
     // The controller sends its cycles on the data connection and everything
-    // else (the probe's buttons among them) on the command connection. A
-    // message of the command connection acts only once the data connection
-    // has been read empty after it came in: then every cycle sent before it
-    // has acted before it, whatever the client waited on meanwhile (a
-    // reply, a slow reaction). The presses that came in while a reply was
-    // awaited were held by the handler and go first, in order.
-    if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
+    // else (the probe's buttons among them) on the command connection, and
+    // TCP keeps no order between the two. A message of the command
+    // connection acts after the cycles that had come when it came, and
+    // before those that came after it: while the client's thread waits on
+    // something else (a companion's acknowledgement) it notes every
+    // millisecond or so how far each stream has come (NoteArrivals), and the
+    // data connection is read no further than the place noted for the next
+    // message still to act. Where nothing was noted for it (it came while
+    // nobody waited), the data connection is read empty before it acts. The
+    // presses that came in while a reply was awaited were held by the
+    // handler and go first, in order.
     ZMessageEventHandler<ZPyloConnectionClient>* handler = m_client->GetMessageEventHandler();
-    if (handler == nullptr) return 0;
-    // Held messages below this place came in before the data connection was
-    // last read empty.
-    uint64_t dataReadAfter = handler->GetHeldCount();
+    if (handler == nullptr) return ReactToAllPendingEventsOnDataConnection();
     const uint32_t budget = m_client->GetEventBudgetMs();
     const Clock& clock = m_client->GetClock();
     const Clock::TimePoint start = clock.Now();
@@ -81,18 +85,19 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
             result = handler->HoldPendingEvent();
             if (result != 0) break;
         }
-        if (handler->GetOldestHeldPlace() >= dataReadAfter) {
-            if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
-            // A reaction may have closed the connections (the handler with them).
-            if (m_client->GetMessageEventHandler() != handler) return 0;
-            dataReadAfter = handler->GetHeldCount();
-        }
+        if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
+        // A reaction may have closed the connections (the handler with them).
+        if (m_client->GetMessageEventHandler() != handler) return 0;
         result = handler->ReactToPendingEvent();
         if (m_client->GetMessageEventHandler() != handler) return 0;
     } while (result == 0 && (budget == 0 || clock.ElapsedMs(start) < budget));
-    if (result == 0 || result == message_event_handler::kNothingPending) return 0;
-    AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
-    return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
+    if (result != 0 && result != message_event_handler::kNothingPending) {
+        AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
+        return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
+    }
+    // The rest of the data connection; with messages still to act (the
+    // budget ran out), the cycles that came before the next of them.
+    return ReactToAllPendingEventsOnDataConnection();
 }
 
 ZPyloConnectionClientStateIdle::ZPyloConnectionClientStateIdle(ZPyloConnectionClient* client)

@@ -52,11 +52,15 @@ public:
     [[nodiscard]] virtual int TransitionTo(ZPyloConnectionClientStateIdle& target);
 
 protected:
-    // Every message waiting on the data connection, then those on the command
-    // connection within the client's event budget, each after the data
-    // connection has been read empty since it came in; 134503 above a failure.
+    // The messages waiting on the command connection within the client's
+    // event budget, each after the data connection's frames that had come
+    // when it came (ZPyloConnectionClient::NoteArrivals), then the rest of
+    // the data connection; 134503 above a failure.
     [[nodiscard]] int ReactToAllPendingEventsOnClientServerConnection();
-    // Every message waiting on the data connection; 134503 above a failure.
+    // The data connection's frames that had come before the next message of
+    // the command connection still to act
+    // (ZPyloConnectionClient::DataPlaceBeforeNextCommand); 134503 above a
+    // failure.
     [[nodiscard]] int ReactToAllPendingEventsOnDataConnection();
 
     ZPyloConnectionClient* m_client;

@@ -287,6 +287,45 @@ TEST_F(ConnectedClient, APressThatCameWhileARequestWaitedActsAfterTheCyclesSentB
     EXPECT_EQ(owner.arrivals, (std::vector<std::string>{"cycle 1", "feedback 11"}));
 }
 
+// Waits until what has come on the connection has passed the place.
+bool ArrivedPast(ZNetObject& connection, uint64_t place)
+{
+    for (int tries = 0; tries < 5000 && connection.GetArrivedPlace() <= place; ++tries) {
+        static_cast<void>(connection.WaitReadable(1));
+    }
+    return connection.GetArrivedPlace() > place;
+}
+
+// The client's thread waits on something else (a companion's
+// acknowledgement) and only notes what comes, as such a wait does: the
+// service sends two cycles, a press, then two more cycles. The next pass
+// takes the press after the two cycles that came before it and before the
+// two that came after it, though all four wait on the data connection
+// when it begins.
+TEST_F(ConnectedClient, APressThatCameDuringAnotherWaitActsBetweenTheCyclesAroundIt)
+{
+    ZNetObject& data = *client->GetDataConnection();
+    ZNetObject& command = *client->GetCommandConnection();
+    const auto sendCycle = [&](double value) {
+        const uint64_t before = data.GetArrivedPlace();
+        SendCycle(service, value);
+        ASSERT_TRUE(ArrivedPast(data, before));
+        client->NoteArrivals();
+    };
+    sendCycle(1.0);
+    sendCycle(2.0);
+    const uint64_t before = command.GetArrivedPlace();
+    SendPress(service, "11");
+    ASSERT_TRUE(ArrivedPast(command, before));
+    client->NoteArrivals();
+    sendCycle(3.0);
+    sendCycle(4.0);
+    EXPECT_TRUE(owner.arrivals.empty());
+    EXPECT_EQ(client->HandleEvents(), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_EQ(owner.arrivals,
+              (std::vector<std::string>{"cycle 1", "cycle 2", "feedback 11", "cycle 3", "cycle 4"}));
+}
+
 // The reaction to a press takes long (a companion that does not answer):
 // meanwhile the service sends a cycle, then the next press. The next press
 // acts after that cycle.

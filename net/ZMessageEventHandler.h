@@ -126,6 +126,7 @@ public:
         if (!m_held.empty()) {
             std::unique_ptr<ZMessage> message = std::move(m_held.front());
             m_held.pop_front();
+            m_heldEnds.pop_front();
             ++m_heldTaken;
             if (m_owner->ReactToEvent(message.get()) != 0) return AddCascadedError(kErrReactToPendingEvent, this);
             return 0;
@@ -168,6 +169,12 @@ public:
     }
 
     bool HasHeldEvents() const { return !m_held.empty(); }
+    // Where the oldest held message ended in the connection's stream
+    // (ZNetObject::GetConsumedPlace); the connection's place when none is held.
+    uint64_t GetOldestHeldEnd() const
+    {
+        return m_heldEnds.empty() ? m_connection->GetConsumedPlace() : m_heldEnds.front();
+    }
     // The messages held so far, counted from the handler's creation, and the
     // place in that count of the oldest one still held (the count itself when
     // none is held): an owner tells by them whether a held message came
@@ -219,6 +226,7 @@ private:
     {
         m_lastReception = m_clock.Now();
         m_held.push_back(std::move(m_kept[static_cast<size_t>(m_received)]));
+        m_heldEnds.push_back(m_connection->GetConsumedPlace());
     }
 
     void WaitForData(int timeoutMs)
@@ -233,6 +241,7 @@ private:
     std::array<std::unique_ptr<ZMessage>, kKeptClasses> m_kept;   // one per class
     int m_received = -1;                                          // the place of the last one
     std::deque<std::unique_ptr<ZMessage>> m_held;                 // oldest first
+    std::deque<uint64_t> m_heldEnds;                              // each one's end in the stream
     uint64_t m_heldTaken = 0;                                     // held ones that have acted
     Owner* m_owner;            // outlives the handler
     ZNetObject* m_connection;  // the owner's; outlives the handler

@@ -230,6 +230,7 @@ int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_NOTHING_RECEIVED, this);
             }
             m_writePosition += std::min(received, room);
+            m_receivedPlace += std::min(received, room);
             continue;
         }
         if (result == Z740_EWOULDBLOCK && m_nonBlocking) {
@@ -310,6 +311,7 @@ int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header
 void ZNetObjectEthernet::ConsumeFrame(size_t totalLength)
 {
     m_readPosition += totalLength;
+    m_consumedPlace += totalLength;
     if (m_readPosition >= m_writePosition) {
         m_readPosition = m_writePosition = 0;
         return;

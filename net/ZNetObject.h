@@ -141,12 +141,24 @@ public:
     // frames waiting for the next call).
     bool HasBufferedBytes() const { return m_writePosition > m_readPosition; }
 
+    // Places in the received stream, counted in bytes from the connection's
+    // start: the end of the last frame handed out, and the end of what has
+    // come so far (read into the buffer or waiting in the transport). An
+    // owner that notes the second on two connections at one moment can tell
+    // later which frames of one came before a frame of the other. Without a
+    // transport that tells what waits in it, the second is kUnknownPlace.
+    static constexpr uint64_t kUnknownPlace = UINT64_MAX;
+    uint64_t GetConsumedPlace() const { return m_consumedPlace; }
+    virtual uint64_t GetArrivedPlace() { return kUnknownPlace; }
+
 protected:
     std::vector<uint8_t> m_sendBuffer;      // one whole frame is assembled here
     std::vector<uint8_t> m_receiveBuffer;   // five maximum messages
     uint32_t m_maximumMessageSize;
     size_t m_readPosition = 0;              // unread bytes lie in [read, write)
     size_t m_writePosition = 0;
+    uint64_t m_consumedPlace = 0;           // see GetConsumedPlace
+    uint64_t m_receivedPlace = 0;           // every byte read into the buffer
     uint32_t m_waitSeconds;
     uint32_t m_waitMicroseconds;
     uint16_t m_sequenceCounter = 1;

@@ -1,6 +1,7 @@
 #include "net/ZNetObjectEthernetTCP.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -228,6 +229,14 @@ bool ZNetObjectEthernetTCP::WaitReadable(int timeoutMs)
 int ZNetObjectEthernetTCP::GetPollHandle()
 {
     return m_socket && !m_socket->IsClosed() ? m_socket->GetHandle() : -1;
+}
+
+uint64_t ZNetObjectEthernetTCP::GetArrivedPlace()
+{
+    const int handle = GetPollHandle();
+    int waiting = 0;
+    if (handle < 0 || ::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < 0) return m_receivedPlace;
+    return m_receivedPlace + static_cast<uint64_t>(waiting);
 }
 
 bool ZNetObjectEthernetTCP::WaitWritable(int timeoutMs)

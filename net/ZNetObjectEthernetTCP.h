@@ -83,6 +83,8 @@ public:
     bool WaitReadable(int timeoutMs) override;
     bool WaitWritable(int timeoutMs) override;
     int GetPollHandle() override;
+    // What has been read into the buffer and what waits in the socket.
+    uint64_t GetArrivedPlace() override;
 
 private:
     [[nodiscard]] int ApplyOptions(bool nonBlocking, bool minimumLatency);

@@ -45,13 +45,26 @@ TEST(ZNetObjectEthernetTCP, RefusesMissingSocketAndPort)
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "2205");
 }
 
+// A client connection to a listener of the test's own, and the peer's end of it.
+struct LoopbackClient {
+    explicit LoopbackClient(bool nonBlocking)
+        : listener(rawloopback::Listen(port)),
+          connection("127.0.0.1", port, 1000, 1000, nonBlocking, true, nonBlocking ? 0 : 2, 0, 1, 0, 2000, 1000),
+          peer(connection.IsValid() ? rawloopback::Accept(listener) : rawloopback::Fd())
+    {
+    }
+    uint16_t port = 0;
+    rawloopback::Fd listener;
+    ZNetObjectEthernetTCP connection;
+    rawloopback::Fd peer;
+};
+
 TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
 {
-    uint16_t port = 0;
-    rawloopback::Fd listener = rawloopback::Listen(port);
-    ZNetObjectEthernetTCP connection("127.0.0.1", port, 1000, 1000, false, true, 2, 0, 1, 0, 2000, 1000);
+    LoopbackClient client(false);
+    ZNetObjectEthernetTCP& connection = client.connection;
     ASSERT_TRUE(connection.IsValid());
-    rawloopback::Fd peer = rawloopback::Accept(listener);
+    rawloopback::Fd& peer = client.peer;
 
     ZMessageString out("abc", 0);
     ASSERT_EQ(connection.Send(out), 0u);
@@ -66,6 +79,40 @@ TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
     peer.Reset();
     ASSERT_EQ(connection.Receive(received), 2111u);
     EXPECT_TRUE(connection.IsClosed());
+}
+
+// What has come counts the bytes still in the socket as well as those read
+// into the buffer; what was consumed counts the frames handed out. Two
+// frames of 10 bytes and the first 4 bytes of a third.
+TEST(ZNetObjectEthernetTCP, PlacesCountWhatHasComeAndWhatWasHandedOut)
+{
+    LoopbackClient client(true);
+    ZNetObjectEthernetTCP& connection = client.connection;
+    ASSERT_TRUE(connection.IsValid());
+    rawloopback::Fd& peer = client.peer;
+    EXPECT_EQ(connection.GetArrivedPlace(), 0u);
+    EXPECT_EQ(connection.GetConsumedPlace(), 0u);
+
+    const std::string frame("\x0A\x00\x99\x00\x05\x00\x02\x00\x00\x00", 10);
+    ASSERT_TRUE(rawloopback::SendAll(peer, frame + frame + frame.substr(0, 4)));
+    for (int tries = 0; tries < 5000 && connection.GetArrivedPlace() < 24; ++tries) {
+        static_cast<void>(connection.WaitReadable(1));
+    }
+    EXPECT_EQ(connection.GetArrivedPlace(), 24u);
+    EXPECT_EQ(connection.GetConsumedPlace(), 0u);
+
+    std::unique_ptr<ZMessage> received;
+    ASSERT_EQ(connection.Receive(received), 0u);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(connection.GetConsumedPlace(), 10u);
+    EXPECT_EQ(connection.GetArrivedPlace(), 24u);   // all of it read into the buffer by now
+    ASSERT_EQ(connection.Receive(received), 0u);
+    EXPECT_EQ(connection.GetConsumedPlace(), 20u);
+    received.reset();
+    ASSERT_EQ(connection.Receive(received), 0u);   // the begun frame waits
+    EXPECT_EQ(received, nullptr);
+    EXPECT_EQ(connection.GetConsumedPlace(), 20u);
+    EXPECT_EQ(connection.GetArrivedPlace(), 24u);
 }
 
 TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)

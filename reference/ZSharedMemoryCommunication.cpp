@@ -1,5 +1,6 @@
 #include "reference/ZSharedMemoryCommunication.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <utility>
@@ -142,6 +143,14 @@ bool ZSharedMemoryCommunication::WaitForAck()
     for (;;) {
         if (TakeFlag(m_creator ? kAckToCreator : kAckToOpener)) return true;
         if (m_clock.Now() >= deadline) return false;
+        if (m_whileWaiting) {
+            m_whileWaiting();
+            // In slices, so that what the waiting thread notes stays close
+            // to when it came.
+            const Clock::TimePoint slice = m_clock.Now() + std::chrono::milliseconds(1);
+            WaitForWake(wake, std::min(slice, deadline));
+            continue;
+        }
         // A wake-up may belong to another signal; the flag decides.
         WaitForWake(wake, deadline);
     }

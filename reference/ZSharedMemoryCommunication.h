@@ -98,6 +98,11 @@ public:
     // unless a test hands in its own, on which a time-out passes without
     // waiting for the peer's event.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // Called about every millisecond while Send waits for an
+    // acknowledgement (and once before each wait on a test's clock), so
+    // that the waiting thread can note what comes meanwhile elsewhere; it
+    // must not use this channel.
+    void SetWhileWaiting(std::function<void()> whileWaiting) { m_whileWaiting = std::move(whileWaiting); }
 
 protected:
     // Writes the object's data into the block: 0 on success, non-zero when
@@ -141,4 +146,5 @@ private:
     NamedEvent m_wakeOpener;   // posted after setting a flag the opener waits for
     std::function<void(const std::string&)> m_userMessage;
     Clock m_clock;
+    std::function<void()> m_whileWaiting;
 };

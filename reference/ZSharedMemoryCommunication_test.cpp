@@ -200,6 +200,24 @@ TEST(ZSharedMemoryCommunication, CompanionTakesSignalsInPriorityOrder)
     EXPECT_EQ(code, SharedMemoryCode::Abort);   // manual reset: stays until Vorn resets it
 }
 
+// While a send waits for the companion's acknowledgement, the waiting
+// thread is called back every millisecond of the wait, from its first to
+// its last.
+TEST(ZSharedMemoryCommunication, AWaitForTheAcknowledgementCallsBackEveryMillisecond)
+{
+    ChannelPair pair("WhileWaiting");
+    ManualClock manual;
+    pair.vorn.SetClock(manual.Clock());
+    std::vector<::Clock::TimePoint> calls;
+    pair.vorn.SetWhileWaiting([&] { calls.push_back(manual.Clock().Now()); });
+    const ::Clock::TimePoint start = manual.Clock().Now();
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Delete), 3);
+    ASSERT_EQ(calls.size(), size_t{ZSharedMemoryCommunication::kSendTimeoutMs});
+    for (size_t k = 0; k < calls.size(); ++k) {
+        EXPECT_EQ(calls[k] - start, std::chrono::milliseconds(k)) << k;
+    }
+}
+
 // A delete the companion has not taken yet holds back a second delete,
 // which it would take as the same one, and a block, which it would take
 // before the delete; the refused ones go once it took the delete.

@@ -671,6 +671,92 @@ TEST_P(CompanionPressMomentTest, DovanTakesThePositionsSentBeforeAPressBeforeIt)
     EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 }
 
+// Ostrel is stopped and the worker waits for its acknowledgement of a
+// frame. Meanwhile the user rests (a position's cycles), confirms, and rests
+// again (the next position's cycles); the worker reads none of it until the
+// wait runs out. Once Ostrel runs again it takes every position whose cycles
+// all came before the confirm before the confirm, and every one whose cycles
+// all came after it after it.
+TEST_F(CompanionPressMomentTest, OstrelTakesAConfirmMadeWhileTheWorkerWaitedBetweenThePositionsAroundIt)
+{
+    UseChannel("PressMomentOstrel");
+    auto* aerotip = static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip));
+    aerotip->SetCompanionClock(StallingClock());
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateAerotip));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "ostrel", "--pause-after", "40"}));
+    ASSERT_TRUE(CycleUntilOpen("ostrel")) << ErrorCodeList();
+    clock.Advance(2000ms);   // the first life tick, after which the peer counts
+
+    ZNetObject* command = worker->GetPyloConnection()->GetConnection().GetConnectionClient().GetCommandConnection();
+    ASSERT_NE(command, nullptr);
+    bool confirmed = false;
+    bool waited = false;
+    onStoppedWait = [&] {
+        // The user rests, then confirms; the confirm reaches the worker's
+        // side while its thread waits for Ostrel.
+        EXPECT_TRUE(WaitForCyclesSent(CyclesSent() + 40));
+        const uint64_t before = command->GetArrivedPlace();
+        Press("1", 0);
+        for (int tries = 0; tries < 60000 && command->GetArrivedPlace() <= before; ++tries) {
+            std::this_thread::sleep_for(1ms);   // a step of the wait for the confirm to come
+        }
+        EXPECT_GT(command->GetArrivedPlace(), before);
+        // At the wait's next step the user has rested again.
+        onStoppedWait = [&] {
+            EXPECT_TRUE(WaitForCyclesSent(CyclesSent() + 40));
+            waited = true;
+        };
+        confirmed = true;
+    };
+    ASSERT_TRUE(CycleUntil([&] { return confirmed; })) << ErrorCodeList();
+    // The same wait went on in steps, noting what came.
+    ASSERT_TRUE(waited);
+    for (int step = 0; step < 3; ++step) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    peer->Continue();
+    clock.Advance(2000ms);   // the life tick that lets the frames go again
+
+    // The last cycle the controller sent before the confirm.
+    const std::vector<std::string> order = Sent();
+    const auto press = std::find(order.begin(), order.end(), "press");
+    ASSERT_NE(press, order.end());
+    const auto lastCycle = std::find_if(std::make_reverse_iterator(press), order.rend(),
+                                        [](const std::string& what) { return what != "press"; });
+    ASSERT_NE(lastCycle, order.rend());
+    const int lastBefore = std::stoi(lastCycle->substr(6));
+    // Every position of the cycles sent after the confirm, up to the first
+    // of them all whose cycles came after the wait, reaches Ostrel.
+    const int lastInWait = lastBefore + 40;
+    const auto taken = [&] {
+        const std::vector<std::string> lines = peer->Lines();
+        const auto confirm = std::find(lines.begin(), lines.end(), "took 2");
+        if (confirm == lines.end()) return false;
+        const std::vector<double> after = CalibrationFrameXs(confirm, lines.end());
+        return !after.empty() && CycleOfLineX(after.back()) > lastInWait;
+    };
+    ASSERT_TRUE(CycleUntil(taken)) << ErrorCodeList() << '\n' << testing::PrintToString(peer->Lines());
+
+    const std::vector<std::string> lines = peer->Lines();
+    SCOPED_TRACE(testing::PrintToString(lines));
+    SCOPED_TRACE("last cycle before the confirm: " + std::to_string(lastBefore));
+    const auto confirm = std::find(lines.begin(), lines.end(), "took 2");
+    int before = 0;
+    int after = 0;
+    for (const std::vector<double>& position : InPositions(CalibrationFrameXs(lines.begin(), confirm))) {
+        // Fifteen cycles to a position, of which the first ten good ones are its samples.
+        EXPECT_LE(CycleOfLineX(position.front()), lastBefore) << "position from cycle " << CycleOfLineX(position.front());
+        ++before;
+    }
+    for (const std::vector<double>& position : InPositions(CalibrationFrameXs(confirm, lines.end()))) {
+        if (CycleOfLineX(position.front()) + 14 > lastInWait) break;
+        EXPECT_GE(CycleOfLineX(position.front()) + 14, lastBefore + 1)
+            << "position from cycle " << CycleOfLineX(position.front());
+        ++after;
+    }
+    EXPECT_GE(before, 1);
+    EXPECT_GE(after, 1);
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Presses, CompanionPressMomentTest,
     testing::Values(PressMomentCase{"ConfirmRightAfterThePosition", "1", 30},

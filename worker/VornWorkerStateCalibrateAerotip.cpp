@@ -206,6 +206,7 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
     if (!m_ostrelLink->IsOpen()) {
         m_ostrelLink = std::make_unique<ZOstrelCommunication>(m_channelName);
         m_ostrelLink->SetClock(m_companionClock);
+        NoteControllerTrafficWhileWaiting(*Worker(), *m_ostrelLink);
         // Ostrel creates the channel as it starts: until then, try again.
         if (!m_ostrelLink->Open(false, GetSettings().GetDiagnosticMode())) return;
     }

@@ -5,6 +5,7 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "link/ZCoreEvent.h"
+#include "link/ZPyloConnectionClient.h"
 #include "reference/ZSharedMemoryCommunication.h"
 #include "link/ZSynchronousPyloConnection.h"
 #include "link/ZWorkerStateRunning.h"
@@ -132,6 +133,14 @@ void WriteDiagnosticCopy(VornWorker& worker, const std::string& fileName, const 
 {
     if (!worker.GetSettings().GetDiagnosticMode()) return;
     BestEffort(WriteFileAtomically(worker.DiagnosticsPath(fileName), text));
+}
+
+void NoteControllerTrafficWhileWaiting(VornWorker& worker, ZSharedMemoryCommunication& link)
+{
+    link.SetWhileWaiting([&worker] {
+        ZSynchronousPyloConnection* connection = worker.GetPyloConnection();
+        if (connection != nullptr) connection->GetConnection().GetConnectionClient().NoteArrivals();
+    });
 }
 
 void AbortCompanion(ZSharedMemoryCommunication& link)

@@ -80,6 +80,12 @@ struct FeedbackErrorCodes {
 // when the channel is closed.
 void AbortCompanion(ZSharedMemoryCommunication& link);
 
+// While the channel waits for the companion's acknowledgement, the
+// controller's link notes what comes on its connections, so that a press
+// that comes meanwhile is later taken between the cycles that came before
+// and after it (ZPyloConnectionClient::NoteArrivals).
+void NoteControllerTrafficWhileWaiting(VornWorker& worker, ZSharedMemoryCommunication& link);
+
 // Raises the code as a root error and hands the thread's error tree to the
 // command side as an error no command caused, without sending the worker to
 // ERROR: the controller is in order, only the calibration is over.
