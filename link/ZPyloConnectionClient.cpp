@@ -370,6 +370,11 @@ int ZPyloConnectionClient::OnConnectionEstablished(const std::string& address, s
     m_serviceAddress = address;
     m_commandConnection = std::move(command);
     m_dataConnection = std::move(data);
+    // Places count from each connection's start: nothing noted on another
+    // pair holds for these.
+    m_arrivalNotes.clear();
+    m_notedCommand = m_commandConnection.get();
+    m_notedData = m_dataConnection.get();
     ZLogger* logger = ZLogger::GetInstance();
     logger->RegisterObjectName(m_commandConnection.get(), "Pylo command connection");
     logger->RegisterObjectName(m_dataConnection.get(), "Pylo data connection");
