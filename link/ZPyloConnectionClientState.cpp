@@ -65,17 +65,22 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
     // The controller sends its cycles on the data connection and everything
     // else (the probe's buttons among them) on the command connection, and
     // TCP keeps no order between the two. A message of the command
-    // connection acts after the cycles that had come when it came, and
-    // before those that came after it: while the client's thread waits on
-    // something else (a companion's acknowledgement) it notes every
-    // millisecond or so how far each stream has come (NoteArrivals), and the
-    // data connection is read no further than the place noted for the next
-    // message still to act. Where nothing was noted for it (it came while
-    // nobody waited), the data connection is read empty before it acts. The
-    // presses that came in while a reply was awaited were held by the
-    // handler and go first, in order.
+    // connection acts only once the data connection has been read after it
+    // came in, so that every cycle sent before it has acted before it,
+    // whatever the client waited on meanwhile (a reply, a slow reaction).
+    // While the client's thread waits on something else (a companion's
+    // acknowledgement) it notes every millisecond or so how far each stream
+    // has come (NoteArrivals): the data connection is then read no further
+    // than the place noted for the next message still to act, so that the
+    // cycles that came after it act after it too. Where nothing was noted,
+    // the data connection is read empty. The presses that came in while a
+    // reply was awaited were held by the handler and go first, in order.
+    if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
     ZMessageEventHandler<ZPyloConnectionClient>* handler = m_client->GetMessageEventHandler();
-    if (handler == nullptr) return ReactToAllPendingEventsOnDataConnection();
+    if (handler == nullptr) return 0;
+    // Held messages below this place came in before the data connection was
+    // last read empty.
+    uint64_t dataReadAfter = handler->GetHeldCount();
     const uint32_t budget = m_client->GetEventBudgetMs();
     const Clock& clock = m_client->GetClock();
     const Clock::TimePoint start = clock.Now();
@@ -85,19 +90,19 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
             result = handler->HoldPendingEvent();
             if (result != 0) break;
         }
-        if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
-        // A reaction may have closed the connections (the handler with them).
-        if (m_client->GetMessageEventHandler() != handler) return 0;
+        const bool noted = m_client->DataPlaceBeforeNextCommand() != ZNetObject::kUnknownPlace;
+        if (noted || handler->GetOldestHeldPlace() >= dataReadAfter) {
+            if (const int failed = ReactToAllPendingEventsOnDataConnection(); failed != 0) return failed;
+            // A reaction may have closed the connections (the handler with them).
+            if (m_client->GetMessageEventHandler() != handler) return 0;
+            dataReadAfter = handler->GetHeldCount();
+        }
         result = handler->ReactToPendingEvent();
         if (m_client->GetMessageEventHandler() != handler) return 0;
     } while (result == 0 && (budget == 0 || clock.ElapsedMs(start) < budget));
-    if (result != 0 && result != message_event_handler::kNothingPending) {
-        AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
-        return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
-    }
-    // The rest of the data connection; with messages still to act (the
-    // budget ran out), the cycles that came before the next of them.
-    return ReactToAllPendingEventsOnDataConnection();
+    if (result == 0 || result == message_event_handler::kNothingPending) return 0;
+    AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
+    return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
 }
 
 ZPyloConnectionClientStateIdle::ZPyloConnectionClientStateIdle(ZPyloConnectionClient* client)

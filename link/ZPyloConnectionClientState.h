@@ -52,10 +52,11 @@ public:
     [[nodiscard]] virtual int TransitionTo(ZPyloConnectionClientStateIdle& target);
 
 protected:
-    // The messages waiting on the command connection within the client's
-    // event budget, each after the data connection's frames that had come
-    // when it came (ZPyloConnectionClient::NoteArrivals), then the rest of
-    // the data connection; 134503 above a failure.
+    // The messages waiting on the data connection, then those on the command
+    // connection within the client's event budget, each after the data
+    // connection has been read since it came in (no further than the place
+    // noted for it, ZPyloConnectionClient::NoteArrivals); 134503 above a
+    // failure.
     [[nodiscard]] int ReactToAllPendingEventsOnClientServerConnection();
     // The data connection's frames that had come before the next message of
     // the command connection still to act

@@ -298,10 +298,10 @@ bool ArrivedPast(ZNetObject& connection, uint64_t place)
 
 // The client's thread waits on something else (a companion's
 // acknowledgement) and only notes what comes, as such a wait does: the
-// service sends two cycles, a press, then two more cycles. The next pass
-// takes the press after the two cycles that came before it and before the
+// service sends two cycles, a press, then two more cycles. The passes
+// take the press after the two cycles that came before it and before the
 // two that came after it, though all four wait on the data connection
-// when it begins.
+// when the first begins.
 TEST_F(ConnectedClient, APressThatCameDuringAnotherWaitActsBetweenTheCyclesAroundIt)
 {
     ZNetObject& data = *client->GetDataConnection();
@@ -321,7 +321,7 @@ TEST_F(ConnectedClient, APressThatCameDuringAnotherWaitActsBetweenTheCyclesAroun
     sendCycle(3.0);
     sendCycle(4.0);
     EXPECT_TRUE(owner.arrivals.empty());
-    EXPECT_EQ(client->HandleEvents(), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.arrivals.size() == 5; }));
     EXPECT_EQ(owner.arrivals,
               (std::vector<std::string>{"cycle 1", "cycle 2", "feedback 11", "cycle 3", "cycle 4"}));
 }

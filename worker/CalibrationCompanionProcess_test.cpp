@@ -408,7 +408,19 @@ std::vector<std::vector<double>> OstrelPositionsOfLog(const std::vector<std::str
     return positions;
 }
 
-class CompanionStalledDeleteTest : public CompanionProcessTest, public testing::WithParamInterface<int> {};
+class CompanionStalledDeleteTest : public CompanionProcessTest, public testing::WithParamInterface<int> {
+public:
+    // Ten cycles a second: the worker's half-second wait for the stopped
+    // Ostrel and the steps between two presses stay well below the fifteen
+    // cycles of a position, so that no position forms between the presses
+    // (a delete would take back such a position, the user's last, rather
+    // than reach Ostrel).
+    CompanionStalledDeleteTest()
+    {
+        scenarioText = std::string(measurement_test::kHandheldHardwareText) +
+                       "cycle-period-us 100000\npose circle 0 0 1500 radius 100 cycles 400\n";
+    }
+};
 
 // Ostrel is stopped (as by SIGSTOP) after forty frames, four positions,
 // and the worker's send of the next frame runs out; the user presses the probe's delete
