@@ -98,10 +98,9 @@ public:
     // unless a test hands in its own, on which a time-out passes without
     // waiting for the peer's event.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
-    // Called about every millisecond while Send waits for an
-    // acknowledgement (and once before each wait on a test's clock), so
-    // that the waiting thread can note what comes meanwhile elsewhere; it
-    // must not use this channel.
+    // Called at each millisecond, on the channel's clock, that Send waits
+    // for an acknowledgement, so that the waiting thread can note what
+    // comes meanwhile elsewhere; it must not use this channel.
     void SetWhileWaiting(std::function<void()> whileWaiting) { m_whileWaiting = std::move(whileWaiting); }
 
 protected:
