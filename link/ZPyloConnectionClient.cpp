@@ -325,14 +325,7 @@ bool ZPyloConnectionClient::HoldsWhileAwaitingReply(const ZMessage& message) con
 
 void ZPyloConnectionClient::NoteArrivals() const
 {
-    const ZNetObject* command = m_commandConnection.get();
-    const ZNetObject* data = m_dataConnection.get();
-    if (command != m_notedCommand || data != m_notedData) {
-        m_arrivalNotes.clear();
-        m_notedCommand = command;
-        m_notedData = data;
-    }
-    if (command == nullptr || data == nullptr) return;
+    if (!m_commandConnection || !m_dataConnection) return;
     const uint64_t commandPlace = m_commandConnection->GetArrivedPlace();
     if (commandPlace == ZNetObject::kUnknownPlace) return;
     if (!m_arrivalNotes.empty() && m_arrivalNotes.back().command >= commandPlace) return;
@@ -346,10 +339,7 @@ void ZPyloConnectionClient::NoteArrivals() const
 
 uint64_t ZPyloConnectionClient::DataPlaceBeforeNextCommand() const
 {
-    if (m_arrivalNotes.empty()) return ZNetObject::kUnknownPlace;
-    if (m_commandConnection.get() != m_notedCommand || m_dataConnection.get() != m_notedData || !m_handler) {
-        return ZNetObject::kUnknownPlace;
-    }
+    if (m_arrivalNotes.empty() || !m_commandConnection || !m_handler) return ZNetObject::kUnknownPlace;
     // A held message has come up to its end; an unread one at least one
     // byte past what was handed out.
     const uint64_t commandEnd = m_handler->HasHeldEvents() ? m_handler->GetOldestHeldEnd()
@@ -373,8 +363,6 @@ int ZPyloConnectionClient::OnConnectionEstablished(const std::string& address, s
     // Places count from each connection's start: nothing noted on another
     // pair holds for these.
     m_arrivalNotes.clear();
-    m_notedCommand = m_commandConnection.get();
-    m_notedData = m_dataConnection.get();
     ZLogger* logger = ZLogger::GetInstance();
     logger->RegisterObjectName(m_commandConnection.get(), "Pylo command connection");
     logger->RegisterObjectName(m_dataConnection.get(), "Pylo data connection");

@@ -245,13 +245,12 @@ private:
     std::string m_excludedMask;
     uint16_t m_pyloState = 6;
     // NoteArrivals: the command stream's arrived place and the data stream's
-    // at one moment, oldest first, for the connections noted.
+    // at one moment, oldest first, for the connections of the moment (cleared
+    // when a pair is established).
     struct ArrivalNote {
         uint64_t command;
         uint64_t data;
     };
     static constexpr size_t kMaxArrivalNotes = 1024;
     mutable std::deque<ArrivalNote> m_arrivalNotes;
-    mutable const ZNetObject* m_notedCommand = nullptr;
-    mutable const ZNetObject* m_notedData = nullptr;
 };
