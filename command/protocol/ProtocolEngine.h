@@ -104,6 +104,12 @@ private:
     void PollConnection();
     void Fail(const std::string& text);
     void DebugLine(const char* line) const;
+    // Calls visit with each gate of a repeated failure of this run.
+    template <class Visit>
+    void ForEachFailureGate(Visit visit);
+    // Renews the gates when the user acted since the last look, and writes
+    // the log lines that are due.
+    void LookAfterFailureGates();
 
     ProtocolEngineOptions m_options;
     ProtocolThreadParameters* m_parameters = nullptr;  // borrowed for the run
@@ -124,6 +130,7 @@ private:
     double m_bufferSizeRead = 0.0;
     int32_t m_bufferFilledRead = 0;
     std::string m_errorText;
+    uint32_t m_gateRenewalsSeen = 0;   // the parameter block's count, as last acted on
     bool m_hasException = false;
     CIPConnectionException m_exception;   // what ended the run, for the thread
 };
