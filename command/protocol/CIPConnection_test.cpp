@@ -351,36 +351,49 @@ TEST_F(CIPConnectionTest, ClientTellsARefusalAgainOnlyAfterAQuietSpell)
 }
 
 // Vorn's log gets the first refused send at once and, when a send is taken
-// again, that the refusals stopped, with how many came since.
+// again (behind packets still waiting, or sent at once after a catch-up),
+// that the refusals stopped, with how many came since.
 TEST_F(CIPConnectionTest, LogsTheRefusedSendsAndTheSendTakenAfterThem)
 {
-    std::vector<std::string> lines;
-    connection.SetFailureLog([&](const std::string& line) { lines.push_back(line); });
-    LoopbackSocket host = ConnectClient();
-    ASSERT_TRUE(host.IsOpen());
-    const std::string chunk(64 * 1024, 'x');
-    size_t sentBytes = 0;
-    for (int i = 0; i < 4096 && connection.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
-        connection.SendData(chunk.data(), static_cast<int>(chunk.size()));
-        sentBytes += chunk.size();
+    for (const bool caughtUp : {false, true}) {
+        SCOPED_TRACE(caughtUp ? "the queue emptied" : "packets still wait");
+        CIPConnection client(clock.Clock());
+        std::vector<std::string> lines;
+        client.SetFailureLog([&](const std::string& line) { lines.push_back(line); });
+        const int port = listener.Bind(true);
+        ASSERT_EQ(client.ConnectToServer(port, "127.0.0.1"), 0);
+        client.SetNotification(kNotifyError, kErrorMessage);
+        LoopbackSocket host = listener.Accept();
+        ASSERT_TRUE(StepUntil([&] { BestEffort(client.Poll(&posted)); }, [&] { return client.IsConnected(); }));
+        const std::string chunk(64 * 1024, 'x');
+        size_t sentBytes = 0;
+        for (int i = 0; i < 4096 && client.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+            client.SendData(chunk.data(), static_cast<int>(chunk.size()));
+            sentBytes += chunk.size();
+        }
+        ASSERT_EQ(client.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+        for (int i = 0; i < 5; ++i) client.SendData("refused", -1);
+        const std::string kRefusedLine = "Output protocol, refused TCP sends: 1 since the last line, still failing; "
+                                         "the last: Operation would block.\n";
+        EXPECT_EQ(lines, std::vector<std::string>{kRefusedLine});
+        // The host reads a little (a packet leaves the queue) or everything.
+        size_t received = 0;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                received += host.ReceiveAvailable(caughtUp ? sentBytes : chunk.size()).size();
+                BestEffort(client.Poll(&posted));
+            },
+            [&] {
+                return caughtUp ? received == sentBytes : client.GetSendQueueSize() < CIPConnection::kMaxSendQueue;
+            }));
+        EXPECT_EQ(client.GetSendQueueSize() == 0, caughtUp);
+        EXPECT_EQ(lines, std::vector<std::string>{kRefusedLine});
+        client.SendData("taken", -1);
+        client.SendData("taken", -1);
+        EXPECT_EQ(lines, (std::vector<std::string>{kRefusedLine, "Output protocol, refused TCP sends: 4 since the "
+                                                                 "last line, stopped; the last: Operation would "
+                                                                 "block.\n"}));
     }
-    ASSERT_EQ(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
-    for (int i = 0; i < 5; ++i) connection.SendData("refused", -1);
-    const std::string kRefusedLine = "Output protocol, refused TCP sends: 1 since the last line, still failing; "
-                                     "the last: Operation would block.\n";
-    EXPECT_EQ(lines, std::vector<std::string>{kRefusedLine});
-    size_t received = 0;
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            received += host.ReceiveAvailable().size();
-            BestEffort(connection.Poll(&posted));
-        },
-        [&] { return received == sentBytes; }));
-    EXPECT_EQ(lines, std::vector<std::string>{kRefusedLine});
-    connection.SendData("taken", -1);
-    connection.SendData("taken", -1);
-    EXPECT_EQ(lines, (std::vector<std::string>{kRefusedLine, "Output protocol, refused TCP sends: 4 since the last "
-                                                             "line, stopped; the last: Operation would block.\n"}));
 }
 
 // Vorn's log: a failed connect, receive or write is followed by a line that

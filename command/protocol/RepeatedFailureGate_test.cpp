@@ -97,14 +97,16 @@ TEST(RepeatedFailureGate, LogsAFailureOnEveryTickOnceAMinute)
     }
     ASSERT_EQ(failures, 60051u);
     g.gate.NoteSuccess(g.clock.Now());
-    g.gate.NoteSuccess(g.clock.Now());   // a second send that goes out adds nothing
-    g.clock.Advance(minutes(5));
-    g.gate.WriteDueLine(g.clock.Now());
-    g.gate.WriteRest();
-    // At 0 s, 60 s ... 600 s, and the 50 failures after the last of them.
+    // At 0 s, 60 s ... 600 s, and at once the 50 failures after the last of them.
     std::vector<std::string> expected{g.Line(1, "still failing")};
     for (int minute = 1; minute <= 10; ++minute) expected.push_back(g.Line(6000, "still failing"));
     expected.push_back(g.Line(50, "stopped"));
+    EXPECT_EQ(g.lines, expected);
+    // Nothing is left to write: a second send that goes out adds nothing.
+    g.gate.NoteSuccess(g.clock.Now());
+    g.clock.Advance(minutes(5));
+    g.gate.WriteDueLine(g.clock.Now());
+    g.gate.WriteRest();
     EXPECT_EQ(g.lines, expected);
 }
 
