@@ -494,6 +494,11 @@ time(60000)
 end
 )";
 
+void PrintTo(const RenewalCase& renewalCase, std::ostream* out)
+{
+    *out << renewalCase.name;
+}
+
 class ProtocolEngineRenewalTest : public ProtocolEngineSpellTest, public testing::WithParamInterface<RenewalCase> {};
 
 // A failure is told; a minute later it comes again, and again a minute after
