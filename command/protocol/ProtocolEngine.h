@@ -21,7 +21,10 @@
 //
 // Every failure text (a missing script, a parse error, a port that cannot be
 // opened) goes to the options' pendingMessages, the main window's queue of
-// messages to show; the thread never shows a window itself.
+// messages to show; the thread never shows a window itself. A failure that
+// repeats every cycle (a send, a read, a refused log) is shown as its
+// RepeatedFailureGate says, renewed once a cycle when the parameter block's
+// RenewGates was called, and always counted in the debug lines.
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +59,8 @@ struct ProtocolEngineOptions {
     // The main window's pending error messages; empty: the calling thread's
     // script message sink (ScriptMessages.h).
     ScriptMessageSink pendingMessages;
-    // Debugger lines ("ProtocolThread Starts" ...); empty: none.
+    // Debugger lines, Vorn's log ("ProtocolThread Starts", the repeated
+    // failures' counts ...); empty: none.
     std::function<void(const std::string& line)> debugLine;
 };
 
