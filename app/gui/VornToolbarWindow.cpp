@@ -655,6 +655,7 @@ public:
     {
     }
     void ReleaseSettings(bool changed) override { m_app.ReleaseSettings(changed); }
+    void RenewProtocolGates() override { m_app.RenewProtocolGates(); }
     void SaveAppSettings() override { m_app.SaveAppSettings(); }
     void SetLanguage(const std::string& language) override { m_app.SetLanguage(language); }
     void PostMainWindowMessage(uint32_t userMessage) override

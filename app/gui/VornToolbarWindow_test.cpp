@@ -670,6 +670,18 @@ TEST_F(SettingsSheetOk, RefusesADisplacementTypedWithACommaAndStoresNothing)
     ExpectStoredFilesAsBefore(before);
 }
 
+// The sheet's OK, whatever it changed (here nothing), has the output
+// protocol tell the next failure of each kind again; Cancel does not.
+TEST_F(SettingsSheetOk, OkRenewsTheProtocolsGatesAndCancelDoesNot)
+{
+    const ProtocolThreadParameters& protocol = m_app->GetProtocolParameters();
+    const uint32_t before = protocol.GetGateRenewals();
+    RunSheet([](VornSettingsSheet& sheet) { return Press(sheet, QDialogButtonBox::Cancel); });
+    EXPECT_EQ(protocol.GetGateRenewals(), before);
+    RunSheet([](VornSettingsSheet& sheet) { return Press(sheet, QDialogButtonBox::Ok); });
+    EXPECT_EQ(protocol.GetGateRenewals(), before + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryControl, SettingsSheetByUser,
     testing::Values(

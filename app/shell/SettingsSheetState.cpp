@@ -59,6 +59,7 @@ void SettingsSheetState::Accept(std::span<PreferencePage* const> pages, Preferen
     if (back.toolbarMoved) owner.LayoutOnDesktop();
 
     owner.ReleaseSettings(back.changed);
+    owner.RenewProtocolGates();
     if (saveAppSettings) owner.SaveAppSettings();
     if (back.dynamicReferenceChanged) owner.UpdateDynReferenceDropDown();
     if (back.scriptEdited) owner.PostMainWindowMessage(kSheetStartThreadsMessage);

@@ -5,8 +5,9 @@
 // happens when the sheet closes: Cancel releases the settings unchanged;
 // OK lets every page store its values, in the sheet's order, into the live
 // settings, then releases them with the changed flag the pages gathered and
-// runs the follow-ups (saving, the toolbar's refresh, the output protocol's
-// restart after its script was edited, the band's move to the other edge).
+// runs the follow-ups (the output protocol's fresh gates, whatever changed,
+// saving, the toolbar's refresh, the output protocol's restart after its
+// script was edited, the band's move to the other edge).
 //
 //   if (!state.Open()) return;                 // a sheet is open already
 //   const int first = state.TakePageToOpen();
@@ -28,6 +29,9 @@ class SettingsSheetOwner {
 public:
     virtual ~SettingsSheetOwner() = default;
     virtual void ReleaseSettings(bool changed) = 0;
+    // The output protocol tells the next failure of each kind again: the
+    // user has looked at the settings and acted.
+    virtual void RenewProtocolGates() = 0;
     virtual void SaveAppSettings() = 0;
     virtual void SetLanguage(const std::string& language) = 0;
     // A message to the main window: 7 ends the output protocol, 5 starts

@@ -20,6 +20,7 @@ namespace {
 class RecordingSheetOwner : public SettingsSheetOwner {
 public:
     void ReleaseSettings(bool changed) override { calls.push_back(changed ? "release changed" : "release"); }
+    void RenewProtocolGates() override { calls.push_back("protocol gates"); }
     void SaveAppSettings() override { calls.push_back("save"); }
     void SetLanguage(const std::string& language) override { calls.push_back("language " + language); }
     void PostMainWindowMessage(uint32_t message) override { calls.push_back("post " + std::to_string(message)); }
@@ -104,10 +105,10 @@ TEST(SettingsSheetState, StoresEachEditWithItsChangedFlag)
              EXPECT_EQ(f.settings.GetFileLocations()->GetProtocolFile(), "../script/Other.script");
          }},
         {"Language", [](SheetFixture& f) { f.comport->m_language = "Deutsch"; }, false,
-         [](SheetFixture& f) { EXPECT_EQ(f.owner.calls, (Calls{"language Deutsch", "release", "update"})); }},
+         [](SheetFixture& f) { EXPECT_EQ(f.owner.calls, (Calls{"language Deutsch", "release", "protocol gates", "update"})); }},
         {"ScriptEdited", [](SheetFixture& f) { f.comport->m_scriptEdited = true; }, false,
          [](SheetFixture& f) {
-             EXPECT_EQ(f.owner.calls, (Calls{"language English", "post 7", "release", "post 5", "update"}));
+             EXPECT_EQ(f.owner.calls, (Calls{"language English", "post 7", "release", "protocol gates", "post 5", "update"}));
          }},
         {"ToolbarSwitchOff", [](SheetFixture& f) { f.toolbar->m_switches[CPropToolbarConfig::kDovan] = 0; }, true,
          [](SheetFixture& f) {
@@ -121,7 +122,7 @@ TEST(SettingsSheetState, StoresEachEditWithItsChangedFlag)
         {"ToolbarPosition", [](SheetFixture& f) { f.toolbar->m_position = 1; }, false,
          [](SheetFixture& f) {
              EXPECT_FALSE(f.appSettings.GetToolbarPosTop());
-             EXPECT_EQ(f.owner.calls, (Calls{"language English", "layout", "release", "update"}));
+             EXPECT_EQ(f.owner.calls, (Calls{"language English", "layout", "release", "protocol gates", "update"}));
          }},
         {"ShowTopMost", [](SheetFixture& f) { f.toolbar->m_showTopMost = 1; }, false,
          [](SheetFixture& f) { EXPECT_TRUE(f.appSettings.GetAutoShowToolbarTopMost()); }},
@@ -150,7 +151,7 @@ TEST(SettingsSheetState, SavesTheApplicationSettingsWhenAsked)
 {
     SheetFixture f;
     f.Accept(true);
-    EXPECT_EQ(f.owner.calls, (Calls{"language English", "release", "save", "update"}));
+    EXPECT_EQ(f.owner.calls, (Calls{"language English", "release", "protocol gates", "save", "update"}));
 }
 
 TEST(SettingsSheetState, CancelReleasesUnchangedAndStoresNothing)

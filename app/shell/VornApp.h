@@ -153,6 +153,11 @@ public:
     [[nodiscard]] bool EndProtocolThread();
     bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
     bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
+    // The user acted (the settings sheet's OK): the output protocol tells
+    // the next failure of each kind again, without a restart.
+    void RenewProtocolGates() { m_protocolParameters.RenewGates(); }
+    // What the output-protocol thread runs on.
+    const ProtocolThreadParameters& GetProtocolParameters() const { return m_protocolParameters; }
     // True while a thread that reads the application's objects still runs:
     // the worker thread, a command-processor thread the worker left running,
     // the output-protocol thread, the camera-jump thread or the automatic

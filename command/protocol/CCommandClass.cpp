@@ -269,7 +269,12 @@ namespace {
 // Tells the failed send when the runtime's gate lets it through.
 void TellFailedSend(ScriptRuntime& runtime, const char* text)
 {
-    if (runtime.sendFailures.Note(runtime.clock.Now())) PushScriptMessage(text);
+    if (runtime.sendFailures.Note(runtime.clock.Now(), text)) PushScriptMessage(text);
+}
+
+void NoteSendWentOut(ScriptRuntime& runtime)
+{
+    runtime.sendFailures.NoteSuccess(runtime.clock.Now());
 }
 
 }  // namespace
@@ -282,6 +287,7 @@ bool CSendCommandClass::Output(const std::string& text)
         TellFailedSend(m_runtime, script_texts::kSerialWriteFailed);
         return false;
     }
+    NoteSendWentOut(m_runtime);
     return true;
 }
 
@@ -302,6 +308,7 @@ bool CIPSendCommandClass::Output(const std::string& text)
     // What the connection does with the bytes is its own affair; it tells
     // a refusal itself.
     BestEffort(connection->Write(text));
+    NoteSendWentOut(m_runtime);
     return true;
 }
 
@@ -352,9 +359,9 @@ bool CLogCommandClass::Output(const std::string& text)
     if (!ZFileHandler::IsAbsolutePath(path)) path = MakeAbsolutePath("./" + path);
     ZFileHandler::NormalisePath(path);
     if (!IsInsideScriptFolders(path, m_runtime.folders) || !RealDirectoryInside(path, m_runtime.folders)) {
-        if (!std::exchange(m_runtime.logRefusalTold, true)) {
-            Report(script_texts::Format(script_texts::kLogOutsideFolders, m_logVariable->GetString().c_str()));
-        }
+        const std::string refusal =
+            script_texts::Format(script_texts::kLogOutsideFolders, m_logVariable->GetString().c_str());
+        if (m_runtime.logRefusals.Note(m_runtime.clock.Now(), refusal)) Report(refusal);
         return false;
     }
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));

@@ -105,7 +105,8 @@ private:
 // send. The user is told of the first failed send of a run of the protocol,
 // across every send command of the script, and of a later one only after
 // minutes without one (ScriptRuntime::sendFailures): a host that leaves and
-// comes back again and again is told once.
+// comes back again and again is told once. The log gets every failed send
+// and the send that goes out after them.
 
 // "send" over the serial port.
 class CSendCommandClass : public ScriptOutputCommand {
@@ -134,7 +135,7 @@ public:
 // gives false and nothing is written; the user is told of the first refusal
 // of a run of the protocol only, across every log command of the script and
 // whatever path it names, however many logs are written in between
-// (ScriptRuntime::logRefusalTold).
+// (ScriptRuntime::logRefusals); the log gets every refusal.
 class CLogCommandClass : public ScriptOutputCommand {
 public:
     CLogCommandClass(ScriptRuntime& runtime, std::string eventName, std::vector<std::string> argumentNames,

@@ -119,6 +119,8 @@ TEST(OutputCommand, SendTellsAFailedWriteOnceUntilAQuietSpell)
         harness.shared.tcpMode = failure.tcpMode;
         ASSERT_EQ(harness.Parse("idle send(\"x\"); send(\"y\"); end"), 0);
         harness.Initialise();
+        std::vector<std::string> lines;
+        harness.runtime.sendFailures.SetLog("failed sends", [&](const std::string& line) { lines.push_back(line); });
         CCommandClass& firstSend = *harness.events[0]->GetCommands()[0];
         const auto setHostThere = [&harness](bool there) {
             harness.serial.m_writable = there;
@@ -130,6 +132,12 @@ TEST(OutputCommand, SendTellsAFailedWriteOnceUntilAQuietSpell)
         EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{failure.message});
         setHostThere(true);
         EXPECT_TRUE(firstSend.Execute());
+        // Vorn's log: the first failed send at once, and the first send that
+        // went out after them with the six failures since.
+        const std::string logged = "Output protocol, failed sends: ";
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             logged + "1 since the last line, still failing; the last: " + failure.message + "\n",
+                             logged + "6 since the last line, stopped; the last: " + failure.message + "\n"}));
         harness.RunCycle();
         EXPECT_EQ((failure.tcpMode != 0 ? harness.tcp : harness.serial).m_written,
                   (std::vector<std::string>{"x", "x", "y"}));

@@ -134,7 +134,8 @@ CReceiveEvent::CReceiveEvent(ProtocolSharedState& shared, std::string pattern, C
     : CEventClass("Receive"), m_shared(shared), m_pattern(std::move(pattern)), m_clock(std::move(clock))
 {
     ++m_shared.receive.eventCount;
-    // A script parsed anew (the protocol restarted) tells a failed read again.
+    // A script parsed anew (the protocol restarted) tells a failed read
+    // again; the engine that parsed it gives the gate its log.
     m_shared.receive.readFailures = RepeatedFailureGate();
     if (m_pattern.size() > m_shared.receive.longestPattern) m_shared.receive.longestPattern = m_pattern.size();
 }
@@ -148,7 +149,11 @@ bool CReceiveEvent::Test()
 {
     ScriptReceiveState& receive = m_shared.receive;
     if (m_shared.serialPort == nullptr || !m_shared.serialPort->ReadAvailable(receive.received, kReceiveReadBytes)) {
-        if (receive.readFailures.Note(m_clock.Now())) PushScriptMessage(script_texts::kReadSerialFailed);
+        if (receive.readFailures.Note(m_clock.Now(), script_texts::kReadSerialFailed)) {
+            PushScriptMessage(script_texts::kReadSerialFailed);
+        }
+    } else {
+        receive.readFailures.NoteSuccess(m_clock.Now());
     }
     if (receive.received.size() > kMaxReceivedBytes) {
         receive.received.erase(0, receive.received.size() - kMaxReceivedBytes);

@@ -171,8 +171,19 @@ TEST(ReceiveEvent, TellsAFailedReadOnceUntilAQuietSpellOrARestart)
     harness.serial.m_readable = false;
     ASSERT_EQ(harness.Parse("receive(\"A\") end"), 0);
     harness.Initialise();
+    std::vector<std::string> lines;
+    harness.shared.receive.readFailures.SetLog("failed serial reads",
+                                               [&](const std::string& line) { lines.push_back(line); });
     for (int i = 0; i < 5; ++i) harness.RunCycle();
     EXPECT_EQ(harness.messages.Messages(), std::vector<std::string>{"Error reading serial port"});
+    // Vorn's log: the first failed read at once, and the first read that
+    // worked after them with the four failures since.
+    harness.serial.m_readable = true;
+    harness.RunCycle();
+    const std::string logged = "Output protocol, failed serial reads: ";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         logged + "1 since the last line, still failing; the last: Error reading serial port\n",
+                         logged + "4 since the last line, stopped; the last: Error reading serial port\n"}));
     for (int flap = 0; flap < 10; ++flap) {
         harness.serial.m_readable = true;
         harness.clock.Advance(std::chrono::seconds(3));

@@ -202,9 +202,23 @@ void CIPConnection::LeaveAfterFailure(int code)
 
 int CIPConnection::OnRepeatedFailure(Failure kind, int code, const std::string& text)
 {
-    if (m_failureGates[kind].Note(m_clock.Now())) return OnError(code, text);
+    const std::string told = text.empty() ? std::string(GetSocketErrorDescription(code)) : text;
+    if (m_failureGates[kind].Note(m_clock.Now(), told)) return OnError(code, text);
     LeaveAfterFailure(code);
     return 0;
+}
+
+void CIPConnection::NoteWorked(Failure kind)
+{
+    m_failureGates[kind].NoteSuccess(m_clock.Now());
+}
+
+void CIPConnection::SetFailureLog(const RepeatedFailureGate::LogLine& log)
+{
+    static constexpr const char* kWhat[kFailureKinds] = {"refused TCP sends", "failed TCP writes",
+                                                         "failed TCP accepts", "failed TCP connects",
+                                                         "failed TCP receives"};
+    for (int kind = 0; kind < kFailureKinds; ++kind) m_failureGates[kind].SetLog(kWhat[kind], log);
 }
 
 int CIPConnection::OnError(int code, const std::string& text)
@@ -348,6 +362,7 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
         const ssize_t count = ::send(m_socket, bytes + sent, length - sent, MSG_NOSIGNAL);
         if (count >= 0) {
             sent += static_cast<size_t>(count);
+            if (count > 0) NoteWorked(kWriteFailed);
             continue;
         }
         if (errno == EINTR) continue;
@@ -365,6 +380,7 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
         BestEffort(OnRepeatedFailure(kWriteFailed, NoteSocketError(errno), {}));
         return;
     }
+    if (!requeue) NoteWorked(kRefused);
 }
 
 void CIPConnection::QueueFreshBytes(std::string bytes)
@@ -379,6 +395,7 @@ void CIPConnection::QueueFreshBytes(std::string bytes)
         return;
     }
     m_sendQueue.push_back(std::move(bytes));
+    NoteWorked(kRefused);
 }
 
 bool CIPConnection::HasReceivedData() const
@@ -468,6 +485,7 @@ void CIPConnection::OnAccept()
     m_parkedListener = std::exchange(m_socket, host);
     m_connected = true;
     m_mode = kModeServing;
+    NoteWorked(kAcceptFailed);
     Post(kNotifyAccept);
 }
 
@@ -481,6 +499,7 @@ void CIPConnection::OnConnect(int error)
         return;
     }
     m_connected = true;
+    NoteWorked(kConnectFailed);
     Post(kNotifyConnect);
 }
 
@@ -490,6 +509,7 @@ void CIPConnection::OnReceive()
     const ssize_t count = ::recv(m_socket, buffer, sizeof buffer, 0);
     if (count > 0) {
         m_receiveQueue.emplace_back(buffer, static_cast<size_t>(count));
+        NoteWorked(kReceiveFailed);
         Post(kNotifyReceive);
         return;
     }

@@ -38,7 +38,10 @@
 // in between it does to the connection what a reported one does (a server
 // drops its host, a client closes), without a word. A host that falls behind
 // and catches up again, or leaves and comes back, is told once. The owner
-// makes a new connection for each run of the protocol.
+// makes a new connection for each run of the protocol, and renews the gates
+// (GetFailureGates) when the user acts. Told or not, every such failure goes
+// to the log that SetFailureLog names, with the send, accept, connection or
+// receive that works again after it.
 //
 // A server whose host goes away listens again on the same socket: a host
 // waiting in the backlog is accepted next. Packets still waiting in the send
@@ -49,6 +52,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,6 +165,10 @@ public:
     int OnError(int code, const std::string& text);
     // Hands out and clears the pending exception; false when there is none.
     bool TakeException(CIPConnectionException& exception);
+    // Where the repeated failures' lines go (RepeatedFailureGate); empty: nowhere.
+    void SetFailureLog(const RepeatedFailureGate::LogLine& log);
+    // The gates of the repeated failures, one per kind.
+    std::span<RepeatedFailureGate> GetFailureGates() { return m_failureGates; }
 
     // Closes every socket; the object ends closed (mode 0).
     void Close();
@@ -187,6 +195,8 @@ private:
     // OnError for a failure of the kind when its gate lets it be told;
     // otherwise only what it does to the connection. As OnError.
     int OnRepeatedFailure(Failure kind, int code, const std::string& text);
+    // What a failure of the kind kept from working worked.
+    void NoteWorked(Failure kind);
     // What a failure does to the connection: a server drops its host, a
     // client's connection that failed (not a refusal) is closed.
     void LeaveAfterFailure(int code);

@@ -350,6 +350,126 @@ TEST_F(CIPConnectionTest, ClientTellsARefusalAgainOnlyAfterAQuietSpell)
     EXPECT_TRUE(connection.IsConnected());
 }
 
+// Vorn's log gets the first refused send at once and, when a send is taken
+// again (behind packets still waiting, or sent at once after a catch-up),
+// that the refusals stopped, with how many came since.
+TEST_F(CIPConnectionTest, LogsTheRefusedSendsAndTheSendTakenAfterThem)
+{
+    for (const bool caughtUp : {false, true}) {
+        SCOPED_TRACE(caughtUp ? "the queue emptied" : "packets still wait");
+        CIPConnection client(clock.Clock());
+        std::vector<std::string> lines;
+        client.SetFailureLog([&](const std::string& line) { lines.push_back(line); });
+        const int port = listener.Bind(true);
+        ASSERT_EQ(client.ConnectToServer(port, "127.0.0.1"), 0);
+        client.SetNotification(kNotifyError, kErrorMessage);
+        LoopbackSocket host = listener.Accept();
+        ASSERT_TRUE(StepUntil([&] { BestEffort(client.Poll(&posted)); }, [&] { return client.IsConnected(); }));
+        const std::string chunk(64 * 1024, 'x');
+        size_t sentBytes = 0;
+        for (int i = 0; i < 4096 && client.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+            client.SendData(chunk.data(), static_cast<int>(chunk.size()));
+            sentBytes += chunk.size();
+        }
+        ASSERT_EQ(client.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+        for (int i = 0; i < 5; ++i) client.SendData("refused", -1);
+        const std::string kRefusedLine = "Output protocol, refused TCP sends: 1 since the last line, still failing; "
+                                         "the last: Operation would block.\n";
+        EXPECT_EQ(lines, std::vector<std::string>{kRefusedLine});
+        // The host reads a little (a packet leaves the queue) or everything.
+        size_t received = 0;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                received += host.ReceiveAvailable(caughtUp ? sentBytes : chunk.size()).size();
+                BestEffort(client.Poll(&posted));
+            },
+            [&] {
+                return caughtUp ? received == sentBytes : client.GetSendQueueSize() < CIPConnection::kMaxSendQueue;
+            }));
+        EXPECT_EQ(client.GetSendQueueSize() == 0, caughtUp);
+        EXPECT_EQ(lines, std::vector<std::string>{kRefusedLine});
+        client.SendData("taken", -1);
+        client.SendData("taken", -1);
+        EXPECT_EQ(lines, (std::vector<std::string>{kRefusedLine, "Output protocol, refused TCP sends: 4 since the "
+                                                                 "last line, stopped; the last: Operation would "
+                                                                 "block.\n"}));
+    }
+}
+
+// Vorn's log: a failed connect, receive or write is followed by a line that
+// it stopped as soon as a connection, a receive or a send works again.
+TEST_F(CIPConnectionTest, LogsThatAFailedConnectReceiveOrWriteStopped)
+{
+    std::vector<std::string> lines;
+    const auto keep = [&](const std::string& line) { lines.push_back(line); };
+    const auto failed = [](const std::string& what, const std::string& last) {
+        return "Output protocol, " + what + ": 1 since the last line, still failing; the last: " + last + "\n";
+    };
+    const auto stopped = [](const std::string& what) {
+        return "Output protocol, " + what + ": 0 since the last line, stopped\n";
+    };
+    connection.SetFailureLog(keep);
+    connection.SetNotification(kNotifyError, kErrorMessage);
+    {
+        SCOPED_TRACE("connect: refused, then a host that listens");
+        LoopbackSocket bound;  // bound but not listening: a connect is refused
+        const int refusingPort = bound.Bind(false);
+        ASSERT_NE(refusingPort, 0);
+        BestEffort(connection.ConnectToServer(refusingPort, "127.0.0.1"));
+        ASSERT_TRUE(PollUntil([&] { return !connection.IsOpen(); }));
+        LoopbackSocket host = ConnectClient();
+        ASSERT_TRUE(host.IsOpen());
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             failed("failed TCP connects",
+                                    "Could not connect to server 127.0.0.1 at port " + std::to_string(refusingPort)),
+                             stopped("failed TCP connects")}));
+    }
+    {
+        SCOPED_TRACE("receive: the host resets, the next host sends");
+        lines.clear();
+        LoopbackSocket host = ConnectClient();
+        ASSERT_TRUE(host.IsOpen());
+        const int port = listener.Bind(true);   // where the next host listens
+        host.Reset();
+        ASSERT_TRUE(PollUntil([&] { return !connection.IsOpen(); }));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("Output protocol, failed TCP receives: 1 since the last line, still failing; "
+                                         "the last: An error occurred while trying to receive data from 127.0.0.1 at "))
+            << lines[0];
+        ASSERT_EQ(connection.ConnectToServer(port, "127.0.0.1"), 0);
+        LoopbackSocket next = listener.Accept();
+        ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+        ASSERT_TRUE(next.Send("z"));
+        ASSERT_TRUE(PollUntil([&] { return connection.HasReceivedData(); }));
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), stopped("failed TCP receives"));
+    }
+    {
+        SCOPED_TRACE("write: a served host resets, the next host is written to");
+        lines.clear();
+        CIPConnection server(clock.Clock());
+        server.SetFailureLog(keep);
+        server.SetNotification(kNotifyError, kErrorMessage);
+        ASSERT_EQ(server.ListenOnPort(0), 0);
+        const auto serve = [&](LoopbackSocket& host) {
+            return host.Connect(server.GetLocalPort()) &&
+                   StepUntil([&] { BestEffort(server.Poll(&posted)); }, [&] { return server.IsConnected(); });
+        };
+        LoopbackSocket host;
+        ASSERT_TRUE(serve(host));
+        host.Reset();
+        // Only a failed write lets the host go: the server is not polled.
+        ASSERT_TRUE(StepUntil([&] { server.SendData("x", -1); }, [&] { return !server.IsConnected(); }));
+        EXPECT_EQ(lines, std::vector<std::string>{failed("failed TCP writes", "Connection reset by peer.")});
+        LoopbackSocket next;
+        ASSERT_TRUE(serve(next));
+        server.SendData("y", -1);
+        EXPECT_EQ(next.ReceiveAtLeast(1), "y");
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), stopped("failed TCP writes"));
+    }
+}
+
 // A second host that does not read, seconds after the first, is the same
 // failure going on: not told again (and a server drops it as the first).
 TEST_F(CIPConnectionTest, TellsARefusalOnceAcrossConnections)
@@ -403,6 +523,8 @@ TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOnceUntilAQuietSpell)
 {
     ASSERT_EQ(connection.ListenOnPort(0), 0);
     connection.SetNotification(kNotifyError, kErrorMessage);
+    std::vector<std::string> lines;
+    connection.SetFailureLog([&](const std::string& line) { lines.push_back(line); });
     for (size_t round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         // The third round comes minutes after the second.
@@ -429,6 +551,15 @@ TEST_F(CIPConnectionTest, ServerTellsAFailingAcceptOnceUntilAQuietSpell)
         host.Close();
         ASSERT_TRUE(PollUntil([&] { return !connection.IsConnected(); }));
         EXPECT_EQ(posted.size(), told);
+        if (round == 1) {
+            // Vorn's log: the first failed accept, and that they stopped
+            // when the host was accepted.
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0], "Output protocol, failed TCP accepts: 1 since the last line, still failing; the "
+                                "last: Too many open files.\n");
+            EXPECT_TRUE(lines[1].starts_with("Output protocol, failed TCP accepts: ")) << lines[1];
+            EXPECT_NE(lines[1].find(" since the last line, stopped"), std::string::npos) << lines[1];
+        }
     }
 }
 

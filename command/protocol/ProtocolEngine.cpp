@@ -67,11 +67,15 @@ ProtocolEngine::ProtocolEngine(ProtocolEngineOptions options)
     // A wait ends as soon as the application asks the thread to stop.
     m_runtime.stopRequested = [this] { return m_parameters != nullptr && m_parameters->RunState.load() != kProtocolRun; };
     m_runtime.bufferChanged = [this] { SyncBufferCounters(); };
+    m_runtime.sendFailures.SetLog("failed sends", m_options.debugLine);
+    m_runtime.logRefusals.SetLog("refused log files", m_options.debugLine);
+    m_connection.SetFailureLog(m_options.debugLine);
 }
 
 ProtocolEngine::~ProtocolEngine()
 {
     m_events.clear();  // before the shared state their receive events count in
+    m_options.shared->receive.readFailures.SetLog({}, {});  // the shared state outlives the sink
     m_options.shared->serialPort = nullptr;
     m_options.shared->tcpConnection = nullptr;
 }
@@ -79,6 +83,26 @@ ProtocolEngine::~ProtocolEngine()
 void ProtocolEngine::DebugLine(const char* line) const
 {
     if (m_options.debugLine) m_options.debugLine(line);
+}
+
+template <class Visit>
+void ProtocolEngine::ForEachFailureGate(Visit visit)
+{
+    visit(m_runtime.sendFailures);
+    visit(m_runtime.logRefusals);
+    visit(m_options.shared->receive.readFailures);
+    for (RepeatedFailureGate& gate : m_connection.GetFailureGates()) visit(gate);
+}
+
+void ProtocolEngine::LookAfterFailureGates()
+{
+    if (const uint32_t renewals = m_parameters->GetGateRenewals(); renewals != m_gateRenewalsSeen) {
+        m_gateRenewalsSeen = renewals;
+        ForEachFailureGate([](RepeatedFailureGate& gate) { gate.Renew(); });
+        DebugLine("Output protocol: the user acted, the next failure of each kind is told again\n");
+    }
+    const Clock::TimePoint now = m_options.clock.Now();
+    ForEachFailureGate([now](RepeatedFailureGate& gate) { gate.WriteDueLine(now); });
 }
 
 void ProtocolEngine::Fail(const std::string& text)
@@ -228,10 +252,14 @@ void ProtocolEngine::WaitForApplicationStart()
 int ProtocolEngine::Initialise(ProtocolThreadParameters& parameters)
 {
     m_parameters = &parameters;
+    // A new run starts with fresh gates: only a later renewal counts.
+    m_gateRenewalsSeen = parameters.GetGateRenewals();
     m_options.shared->SetDebugOutput(parameters.DebugOutput);
     m_tcpMode = parameters.ScriptSettings.GetConnectionType() == 0;
     m_options.shared->tcpMode = m_tcpMode ? 1 : 0;
     if (const int code = LoadScript(); code != 0) return code;
+    // The script's receive events have just given the shared gate a fresh start.
+    m_options.shared->receive.readFailures.SetLog("failed serial reads", m_options.debugLine);
     FindNeededConnection();
     if (m_tcpMode) {
         // Set up whether or not the script sends: a host may wait for it.
@@ -262,6 +290,7 @@ void ProtocolEngine::PollConnection()
 
 int ProtocolEngine::RunOnce()
 {
+    LookAfterFailureGates();
     if (m_tcpMode) {
         PollConnection();
         if (m_connection.TakeException(m_exception)) {
@@ -295,6 +324,9 @@ int ProtocolEngine::RunOnce()
 void ProtocolEngine::Shutdown()
 {
     if (m_parameters != nullptr && m_parameters->RunState.load() == kProtocolRun) m_parameters->RunState = kProtocolStopped;
+    // The log keeps what the run counted since its last lines.
+    ForEachFailureGate([](RepeatedFailureGate& gate) { gate.WriteRest(); });
+    m_options.shared->receive.readFailures.SetLog({}, {});
     m_events.clear();
     m_variables.Clear();
     m_options.shared->serialPort = nullptr;

@@ -21,7 +21,10 @@
 //
 // Every failure text (a missing script, a parse error, a port that cannot be
 // opened) goes to the options' pendingMessages, the main window's queue of
-// messages to show; the thread never shows a window itself.
+// messages to show; the thread never shows a window itself. A failure that
+// repeats every cycle (a send, a read, a refused log) is shown as its
+// RepeatedFailureGate says, renewed once a cycle when the parameter block's
+// RenewGates was called, and always counted in the debug lines.
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +59,8 @@ struct ProtocolEngineOptions {
     // The main window's pending error messages; empty: the calling thread's
     // script message sink (ScriptMessages.h).
     ScriptMessageSink pendingMessages;
-    // Debugger lines ("ProtocolThread Starts" ...); empty: none.
+    // Debugger lines, Vorn's log ("ProtocolThread Starts", the repeated
+    // failures' counts ...); empty: none.
     std::function<void(const std::string& line)> debugLine;
 };
 
@@ -104,6 +108,12 @@ private:
     void PollConnection();
     void Fail(const std::string& text);
     void DebugLine(const char* line) const;
+    // Calls visit with each gate of a repeated failure of this run.
+    template <class Visit>
+    void ForEachFailureGate(Visit visit);
+    // Renews the gates when the user acted since the last look, and writes
+    // the log lines that are due.
+    void LookAfterFailureGates();
 
     ProtocolEngineOptions m_options;
     ProtocolThreadParameters* m_parameters = nullptr;  // borrowed for the run
@@ -124,6 +134,7 @@ private:
     double m_bufferSizeRead = 0.0;
     int32_t m_bufferFilledRead = 0;
     std::string m_errorText;
+    uint32_t m_gateRenewalsSeen = 0;   // the parameter block's count, as last acted on
     bool m_hasException = false;
     CIPConnectionException m_exception;   // what ended the run, for the thread
 };

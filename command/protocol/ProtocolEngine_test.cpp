@@ -122,6 +122,20 @@ protected:
         parameters.ScriptSettings.SetIPAddress("127.0.0.1");
     }
 
+    // The lines of Vorn's log about the failures of what.
+    std::vector<std::string> FailureLines(const std::string& what) const
+    {
+        std::vector<std::string> lines;
+        std::copy_if(debugLines.begin(), debugLines.end(), std::back_inserter(lines),
+                     [&](const std::string& line) { return line.starts_with("Output protocol, " + what + ": "); });
+        return lines;
+    }
+    static std::string FailureLine(const std::string& what, int count, const std::string& last)
+    {
+        return "Output protocol, " + what + ": " + std::to_string(count) + " since the last line, still failing; the last: " +
+               last + "\n";
+    }
+
     ManualClock clock;
     std::vector<std::string> messages;
     std::vector<std::string> debugLines;
@@ -444,9 +458,117 @@ TEST_F(ProtocolEngineSpellTest, TellsOnceThatTheSerialLineFails)
     ASSERT_EQ(pty->ReadAtLeast(1), "x");
     pty.reset();   // the line's other end closes
     ASSERT_NO_FATAL_FAILURE(TickPastTheFirstText(engine));
-    EXPECT_EQ(messages, std::vector<std::string>{"Script error: failed to write to the serial port."});
+    const std::string kWriteFailed = "Script error: failed to write to the serial port.";
+    EXPECT_EQ(messages, std::vector<std::string>{kWriteFailed});
     engine.Shutdown();
+    // Vorn's log: the first failed send at once, the rest when the run ends.
+    EXPECT_EQ(FailureLines("failed sends"),
+              (std::vector<std::string>{FailureLine("failed sends", 1, kWriteFailed),
+                                        FailureLine("failed sends", kLaterTicks, kWriteFailed)}));
 }
+
+// What makes the script's event of every minute fail.
+enum class MinuteFailure { kSerialLineGone, kTcpHostGone, kLogOutsideTheFolders };
+
+struct RenewalCase {
+    const char* name;
+    MinuteFailure failure;
+    bool ok;   // the user closes the settings sheet with OK after the first text
+};
+
+const char* const kSendEveryMinuteScript = R"(
+time(60000)
+    send("x");
+    echo("minute");
+end
+)";
+
+// OUTSIDE stands for a path outside the program's folders.
+const char* const kLogOutsideEveryMinuteScript = R"(
+initialise
+    #Log = "OUTSIDE";
+end
+time(60000)
+    log("x");
+    echo("minute");
+end
+)";
+
+void PrintTo(const RenewalCase& renewalCase, std::ostream* out)
+{
+    *out << renewalCase.name;
+}
+
+class ProtocolEngineRenewalTest : public ProtocolEngineSpellTest, public testing::WithParamInterface<RenewalCase> {};
+
+// A failure is told; a minute later it comes again, and again a minute after
+// that. The settings sheet's OK between the first two, which changes no
+// setting of the protocol, has the second told (once); without it the
+// failure is not told again. The log counts each one either way.
+TEST_P(ProtocolEngineRenewalTest, TheSheetsOkTellsTheNextFailureOnce)
+{
+    ScopedScriptMessageSink sink(options.pendingMessages);
+    ProtocolEngine engine(options);
+    std::unique_ptr<PseudoTerminal> pty;
+    LoopbackSocket host;
+    std::string told;     // the box's text
+    std::string logged;   // the log's text of the same failure
+    std::string what = "failed sends";
+    switch (GetParam().failure) {
+    case MinuteFailure::kSerialLineGone:
+        WriteScript(kSendEveryMinuteScript);
+        pty = std::make_unique<PseudoTerminal>();
+        ASSERT_TRUE(pty->IsOpen());
+        parameters.ScriptSettings.SetSerialDevicePath(pty->SlavePath());
+        ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+        pty.reset();   // the line's other end closes
+        told = logged = "Script error: failed to write to the serial port.";
+        break;
+    case MinuteFailure::kTcpHostGone:
+        WriteScript(kSendEveryMinuteScript);
+        ASSERT_NO_FATAL_FAILURE(InitialiseAsClientOfAHost(engine, host));
+        host.Close();
+        ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return !engine.GetConnection().IsOpen(); }));
+        told = logged = "Script error: failed to write to TCP/IP socket.";
+        break;
+    case MinuteFailure::kLogOutsideTheFolders: {
+        const std::string outside = folder / "outside.log";
+        std::string script = kLogOutsideEveryMinuteScript;
+        script.replace(script.find("OUTSIDE"), 7, outside);
+        WriteScript(script);
+        ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+        logged = "The log file '" + outside + "' lies outside the program's data and script folders.";
+        told = "command 'log' in event 'Time' \n\r" + logged;
+        what = "refused log files";
+        break;
+    }
+    }
+    ASSERT_TRUE(messages.empty()) << messages[0];
+    const auto minute = [&] {
+        clock.Advance(std::chrono::minutes(1));
+        ASSERT_EQ(engine.RunOnce(), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(minute());
+    ASSERT_EQ(messages, std::vector<std::string>{told});
+    if (GetParam().ok) parameters.RenewGates();
+    ASSERT_NO_FATAL_FAILURE(minute());
+    ASSERT_NO_FATAL_FAILURE(minute());
+    EXPECT_EQ(echoes.size(), 3u);
+    EXPECT_EQ(messages, std::vector<std::string>(GetParam().ok ? 2 : 1, told));
+    EXPECT_EQ(FailureLines(what), std::vector<std::string>(3, FailureLine(what, 1, logged)));
+    engine.Shutdown();
+    EXPECT_EQ(FailureLines(what).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ProtocolEngineRenewalTest,
+    testing::Values(RenewalCase{"SerialLineGoneWithOk", MinuteFailure::kSerialLineGone, true},
+                    RenewalCase{"SerialLineGoneWithoutOk", MinuteFailure::kSerialLineGone, false},
+                    RenewalCase{"TcpHostGoneWithOk", MinuteFailure::kTcpHostGone, true},
+                    RenewalCase{"TcpHostGoneWithoutOk", MinuteFailure::kTcpHostGone, false},
+                    RenewalCase{"LogOutsideTheFoldersWithOk", MinuteFailure::kLogOutsideTheFolders, true},
+                    RenewalCase{"LogOutsideTheFoldersWithoutOk", MinuteFailure::kLogOutsideTheFolders, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Sends and logs a pose line on every tick of 10 ms; #Log names a file
 // outside the program's folders, given in place of OUTSIDE.
@@ -570,6 +692,13 @@ TEST_F(ProtocolEngineSpellTest, TellsAHostThatDrainsInBurstsOnce)
     EXPECT_EQ(messages, std::vector<std::string>{"Operation would block."});
     EXPECT_TRUE(engine.GetConnection().IsConnected());
     engine.Shutdown();
+    // Vorn's log has them without a line for each catch-up: the first
+    // refusal, that the refusals stopped (when a catch-up made room), and
+    // the rest counted when the run ended (the minute's line may come
+    // before it).
+    const std::vector<std::string> lines = FailureLines("refused TCP sends");
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_LE(lines.size(), 4u);
 }
 
 // A host of the server reads 16 KB every 200 ms for 5 s, leaves and comes

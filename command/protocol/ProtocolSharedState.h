@@ -52,8 +52,8 @@ struct ScriptReceiveState {
     int32_t state = 0;        // 0 start, 1 find start marker, 2 find end, 3 compare, 4 discard
     // A serial line that fails, fails every cycle's read: the failed reads
     // are told as RepeatedFailureGate says, once per run of the protocol
-    // (a script parsed anew starts a new gate) unless they stayed away for
-    // minutes.
+    // (a script parsed anew starts a new gate, the user's OK renews it)
+    // unless they stayed away for minutes.
     RepeatedFailureGate readFailures;
 };
 

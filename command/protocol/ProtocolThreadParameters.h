@@ -10,8 +10,8 @@
 //   ... parameters.ActiveEvent.IsSignalled() once the script runs ...
 //   parameters.RunState = 1;                 // stop: the thread ends its run
 //
-// RunState and ActiveEvent are read and written from both threads without a
-// lock; each is one atomic word.
+// RunState, ActiveEvent and the gate renewals are read and written from both
+// threads without a lock; each is one atomic word.
 
 #include <atomic>
 #include <cstdint>
@@ -57,4 +57,14 @@ public:
     void SetDebugOutputCallback(ProtocolSharedState::DebugOutput output) { DebugOutput = std::move(output); }
     void SetThreadInterface(VornThreadInterface* hub) { ThreadInterface = hub; }
     void SetScriptSettings(const ZScriptSettings& settings) { ScriptSettings.Copy(settings); }
+
+    // The user acted on the protocol's failures (the settings sheet's OK):
+    // the running thread tells the next failure of each kind again, keeping
+    // its script, its host and what waits to be sent. Any thread.
+    void RenewGates() { m_gateRenewals.fetch_add(1, std::memory_order_relaxed); }
+    // How often RenewGates was called; the thread compares it once a cycle.
+    uint32_t GetGateRenewals() const { return m_gateRenewals.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint32_t> m_gateRenewals{0};
 };

@@ -41,11 +41,11 @@ struct ScriptRuntime {
     std::function<void()> bufferChanged;
     // A host that went away fails every later send, and a script sends on
     // every cycle: the failed sends are told as RepeatedFailureGate says,
-    // once per run of the protocol (a new run starts with a fresh runtime)
-    // unless they stayed away for minutes.
+    // once per run of the protocol (a new run starts with a fresh runtime,
+    // the user's OK renews the gate) unless they stayed away for minutes.
     RepeatedFailureGate sendFailures;
     // A log file refused because it lies outside the folders: told once per
-    // run of the protocol, whatever the script logs in between and whichever
-    // path it names.
-    bool logRefusalTold = false;
+    // run of the protocol (or the user's OK), whatever the script logs in
+    // between and whichever path it names.
+    RepeatedFailureGate logRefusals{RepeatedFailureGate::kOncePerRun};
 };
