@@ -467,9 +467,9 @@ TEST_F(ClientStartTest, AnErrorLetsAWaitingStartGo)
     EXPECT_EQ(harness->Commands(), "0 1");   // the START, then the STOP of the error
 }
 
-// A calibration queued behind a waiting START: the monitor stores nothing
-// until it has ended, so the START goes, and the calibration after it.
-TEST_F(ClientStartTest, ACalibrationLetsAWaitingStartGo)
+// A calibration queued behind a waiting START goes first: the START, which
+// would end it, waits for its end.
+TEST_F(ClientStartTest, ACalibrationGoesBeforeAWaitingStart)
 {
     WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
     EXPECT_EQ(Run({2, 2, 2}, 0), std::vector<std::string>{});
@@ -479,16 +479,18 @@ TEST_F(ClientStartTest, ACalibrationLetsAWaitingStartGo)
     };
     Passes(1);
     EXPECT_EQ(harness->ProcessorState(), ACTIVEINTERRUPTED);
-    EXPECT_EQ(harness->Commands(), "0 1 5");   // the START, the STOP of the interruption, the calibration
+    EXPECT_EQ(harness->Commands(), "1 5");   // the STOP of the interruption, the calibration
 }
 
 // A probe whose model the monitor cannot store does not hold the START up:
-// it goes within a few passes, and the worker answers it as it must.
+// it goes within a few passes, and the worker answers it as it must; unless
+// the probe is there and the monitor calibrates its tip, which goes first.
 struct UnstorableProbeCase {
     const char* name;
     std::vector<int> storedTips;  // in the probe file; empty: no file
     std::string serial;           // the handheld probe reported; empty: none
     int tip;
+    bool calibrates;              // the monitor's calibration goes before the START
 };
 
 class UnstorableProbeTest : public ClientStartTest, public testing::WithParamInterface<UnstorableProbeCase> {};
@@ -498,14 +500,15 @@ TEST_P(UnstorableProbeTest, LetsTheStartGo)
     const UnstorableProbeCase& c = GetParam();
     if (!c.storedTips.empty()) WriteProbeFile(root / "probes/A-1.probe", c.storedTips, 1.5);
     Plan plan{2, 2, 2, c.tip, c.serial};
-    EXPECT_EQ(Run(plan, 5).size(), 1u);
+    EXPECT_EQ(Run(plan, 5).size(), c.calibrates ? 0u : 1u);
+    EXPECT_EQ(harness->ProcessorState(), c.calibrates ? ACTIVEINTERRUPTED : ACTIVE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Probes, UnstorableProbeTest,
-    testing::Values(UnstorableProbeCase{"NoProbeFile", {}, "A-1", 3},
-                    UnstorableProbeCase{"NoModelForTheTip", {1}, "A-1", 3},
-                    UnstorableProbeCase{"NoProbeConnected", {3}, "", 3}),
+    testing::Values(UnstorableProbeCase{"NoProbeFile", {}, "A-1", 3, true},
+                    UnstorableProbeCase{"NoModelForTheTip", {1}, "A-1", 3, true},
+                    UnstorableProbeCase{"NoProbeConnected", {3}, "", 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A serial number the controller reports must not lead out of the probe
