@@ -676,7 +676,6 @@ void VornCommandProcessor::AnswerPutOffStart(const std::string& failure)
 
 int VornCommandProcessor::QueueStartAfterInterruption()
 {
-    if (m_inPass && !m_holdingStart && AwaitsSettingsStore()) m_holdingStart = true;
     if (!m_putOffStart) return ExecuteCommand(kWorkerCommandStart, 0);
     const PutOffStart start = *std::exchange(m_putOffStart, std::nullopt);
     return QueueWithPendingRequest(kWorkerCommandStart, start.sourceIndex, start.requestNumber);
@@ -709,7 +708,6 @@ int VornCommandProcessor::QueueCalibration(int code, int target, int timingPoint
     } else {
         return SetRootErrorFromMap(stateError, this);
     }
-    static_cast<VornCommandProcessorStateInterrupted&>(StateObject(next)).SetTargetReached(false);
     if (ChangeState(next) != 0) return AddCascadedError(transitionError, this);
     m_targetWorkerState = target;
     if (QueueWithPendingRequest(code, sourceIndex, requestNumber) != 0) return AddCascadedError(transitionError, this);

@@ -139,8 +139,7 @@ public:
     [[nodiscard]] int HandleWorkerEvents();
     // The START of the return to measuring after a calibration that
     // interrupted it: the START a source asked for and the calibration put
-    // off, with that source's request, or the processor's own. Held as a
-    // source's START is while a source still has settings to store.
+    // off, with that source's request, or the processor's own.
     [[nodiscard]] int QueueStartAfterInterruption();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
     void ResetTargetWorkerState() { m_targetWorkerState = kNoTarget; }

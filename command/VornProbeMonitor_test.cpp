@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -467,20 +469,70 @@ TEST_F(ClientStartTest, AnErrorLetsAWaitingStartGo)
     EXPECT_EQ(harness->Commands(), "0 1");   // the START, then the STOP of the error
 }
 
-// A calibration queued behind a waiting START goes first: the START, which
-// would end it, waits for its end.
-TEST_F(ClientStartTest, ACalibrationGoesBeforeAWaitingStart)
+// A calibration queued behind a waiting START goes first (the STOP of the
+// interruption, the calibration): the START, which would end it, is put
+// off. By the case it goes, with its request, once the calibration ends
+// (the worker leaves it, or the GUI ends the interruption, after the
+// REFRESH that does so), or its request is answered with the error that
+// ends the interruption (the worker's, or a source's).
+struct PutOffStartCase {
+    const char* name;
+    std::function<void(SourceHarness&)> end;
+    std::string commands;   // queued once it has ended (a REFRESH of the monitor's store after them)
+    std::vector<std::string> results;   // the GUI's requests answered ("gui:Result(<request>,<root code>)")
+};
+
+void PrintTo(const PutOffStartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PutOffStartTest : public ClientStartTest, public testing::WithParamInterface<PutOffStartCase> {};
+
+TEST_P(PutOffStartTest, GoesWithItsRequestOnceTheCalibrationHasEnded)
 {
     WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
     EXPECT_EQ(Run({2, 2, 2}, 0), std::vector<std::string>{});
+    // The controller's next report, not yet handed out, would hold a START
+    // back; it does not hold the calibration.
     harness->gui->m_onHandleEvents = [this] {
         harness->gui->m_onHandleEvents = nullptr;
         ASSERT_EQ(harness->gui->QueueCalibrateLeds(harness->gui->NextRequestId()), 0);
+        harness->worker.SetHardwareConfiguration(ProbeHardware("A-1", 3));
     };
     Passes(1);
     EXPECT_EQ(harness->ProcessorState(), ACTIVEINTERRUPTED);
     EXPECT_EQ(harness->Commands(), "1 5");   // the STOP of the interruption, the calibration
+    harness->WorkerReports(kWorkerReportedCalibrateLeds);
+    Passes(1);
+    harness->journal.Take();
+    GetParam().end(*harness);
+    Passes(1);
+    // The worker answers every command it was given.
+    VornWorkerCommandItem item;
+    std::string commands;
+    while (harness->worker.GetCommandQueue().PopFront(item)) {
+        commands += (commands.empty() ? "" : " ") + std::to_string(item.code);
+        PushResult(harness->worker, item.commandId, "");
+    }
+    EXPECT_EQ(commands, GetParam().commands);
+    Passes(1);
+    EXPECT_EQ(harness->journal.Matching("gui:Result"), GetParam().results);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PutOffStartTest,
+    testing::Values(
+        PutOffStartCase{"CalibrationEnds", [](SourceHarness& h) { h.WorkerReports(kWorkerReportedIdle); }, "0 2",
+                        {"gui:Result(2,)"}},
+        PutOffStartCase{"InterruptionEnded",
+                        [](SourceHarness& h) { ASSERT_EQ(h.gui->QueueEndInterrupt(h.gui->NextRequestId()), 0); },
+                        "2 0 2", {"gui:Result(4,)", "gui:Result(2,)"}},
+        PutOffStartCase{"ErrorEnds", [](SourceHarness& h) { PushResult(h.worker, 0, "160301\xA7" "controller lost"); },
+                        "", {"gui:Result(2,160301)"}},
+        PutOffStartCase{"SourceFails", [](SourceHarness& h) { h.gui->m_failHandleEvents = true; }, "",
+                        {"gui:Result(2,158100)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A probe whose model the monitor cannot store does not hold the START up:
 // it goes within a few passes, and the worker answers it as it must; unless
