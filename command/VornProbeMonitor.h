@@ -67,7 +67,9 @@ public:
     // source's settings lock only delays. Nothing is left while an error, a
     // calibration or the monitor's own dialog holds the processor (the user
     // acts first), nor once a pass found nothing it could store (no probe
-    // file, no model for the tip, no probe connected).
+    // file, no model for the tip, no probe connected). Also a calibration
+    // the monitor is to decide on or queue for a connected handheld probe,
+    // while the processor's state allows it: a START waits behind it.
     bool HasSettingsToStore() const override;
     // A failed answer to the calibration the monitor queued (the worker did
     // not run it): the calibration is queued again once the processor allows.
