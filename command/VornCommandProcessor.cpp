@@ -124,8 +124,9 @@ constexpr int kLostLinkCodes[] = {2111,  4023,  4024,  4027,   4052,   97108,  9
 // a Pylo server" of the link's client (134422). It is the lost link again when
 // the error resumed is one, and an error of its own otherwise.
 constexpr int kAfterLostLinkCodes[] = {134422};
-// The worker refusing START and STOP in its error state.
-constexpr int kErrorStateRefusals[] = {96962, 96963};
+// The worker refusing START and STOP in its error state, and a calibration
+// outside IDLE.
+constexpr int kErrorStateRefusals[] = {96962, 96963, 96977};
 
 bool HoldsAnyOf(const std::string& tree, const auto& codes)
 {
@@ -400,6 +401,7 @@ void VornCommandProcessor::OnIncomingError(const std::string& text)
     LogTimingPoint(kPointIncomingError, 0);
     BestEffort(ChangeState(ERROR));  // every state allows ERROR
     TellError(text);
+    AnswerPutOffStart(text);
 }
 
 void VornCommandProcessor::TellError(const std::string& text)
@@ -462,6 +464,7 @@ void VornCommandProcessor::GenerateSpontaneousError()
     const std::string text = GetThreadErrorHandler()->EncodeToString();
     BestEffort(ChangeState(ERROR));
     TellError(text);
+    AnswerPutOffStart(text);
     --m_spontaneousErrorDepth;
 }
 
@@ -647,12 +650,58 @@ int VornCommandProcessor::QueueImageModeTrigger(int sourceIndex, uint32_t reques
     return QueueWithPendingRequest(kWorkerCommandImageModeTrigger, sourceIndex, requestNumber);
 }
 
+void VornCommandProcessor::PutOffHeldStart()
+{
+    if (!m_holdingStart || m_heldCommands.empty() || m_heldCommands.back().code != kWorkerCommandStart) return;
+    const uint32_t commandId = m_heldCommands.back().commandId;
+    m_heldCommands.pop_back();
+    const auto request = std::ranges::find(m_pendingRequests, commandId, &VornPendingRequest::commandId);
+    if (request != m_pendingRequests.end()) {
+        m_putOffStart = PutOffStart{request->sourceIndex, request->requestNumber};
+        m_pendingRequests.erase(request);
+    }
+    // What waited behind the START alone goes now, ahead of the calibration.
+    ReleaseHeldCommands(true);
+}
+
+void VornCommandProcessor::AnswerPutOffStart(const std::string& failure)
+{
+    if (!m_putOffStart) return;
+    const PutOffStart start = *std::exchange(m_putOffStart, std::nullopt);
+    VornCommandSource* source = m_sources[static_cast<size_t>(start.sourceIndex)].get();
+    if (source && source->OnResult(start.requestNumber, failure) != 0) {
+        LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
+    }
+}
+
+int VornCommandProcessor::QueueStartAfterInterruption()
+{
+    if (!m_putOffStart) return ExecuteCommand(kWorkerCommandStart, 0);
+    const PutOffStart start = *std::exchange(m_putOffStart, std::nullopt);
+    return QueueWithPendingRequest(kWorkerCommandStart, start.sourceIndex, start.requestNumber);
+}
+
+bool VornCommandProcessor::IsWorkerCalibrating() const
+{
+    switch (m_lastReportedWorkerState) {
+    case kWorkerReportedCalibrateCamera:
+    case kWorkerReportedCalibrateCameraOxd:
+    case kWorkerReportedCalibrateAerotip:
+    case kWorkerReportedCalibrateJump:
+    case kWorkerReportedCalibrateLeds: return true;
+    default: return false;
+    }
+}
+
 int VornCommandProcessor::QueueCalibration(int code, int target, int timingPoint, int stateError,
                                            int transitionError, int sourceIndex, uint32_t requestNumber)
 {
     LogTimingPoint(timingPoint, sourceIndex);
     int next = 0;
     if (m_currentState == ACTIVE) {
+        // A START the worker has not had yet would end the calibration (or
+        // fail for what the calibration brings): it goes after it.
+        PutOffHeldStart();
         next = ACTIVEINTERRUPTED;
     } else if (m_currentState == INACTIVE) {
         next = INACTIVEINTERRUPTED;
@@ -704,7 +753,15 @@ int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
 {
     LogTimingPoint(kPointQueueResume, sourceIndex);
     const bool endsError = m_currentState == ERROR;
-    if (endsError) {
+    if (endsError && IsWorkerCalibrating()) {
+        // The error did not come from the worker, which calibrates on (the
+        // user works in the calibration's program): the processor watches
+        // for its end again, and nothing that would end it (a REFRESH, a
+        // START, another source's lock) is let through meanwhile.
+        m_targetWorkerState = m_lastReportedWorkerState;
+        static_cast<VornCommandProcessorStateInterrupted&>(StateObject(INACTIVEINTERRUPTED)).SetTargetReached(true);
+        if (ChangeState(INACTIVEINTERRUPTED) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
+    } else if (endsError) {
         if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
         m_targetWorkerState = kWorkerReportedIdle;
     }
@@ -729,6 +786,10 @@ int VornCommandProcessor::QueueEndInterrupt(int sourceIndex, uint32_t requestNum
         if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
         m_targetWorkerState = kWorkerReportedMeasuring;
         if (QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber) != 0) {
+            return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
+        }
+        // The REFRESH measures again; a START put off is answered by its own.
+        if (m_putOffStart && QueueStartAfterInterruption() != 0) {
             return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
         }
         return 0;

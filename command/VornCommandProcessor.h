@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ public:
     // changed settings waits behind it, in order.
     [[nodiscard]] int ExecuteCommand(int commandCode, uint32_t commandId);
     [[nodiscard]] int HandleWorkerEvents();
+    // The START of the return to measuring after a calibration that
+    // interrupted it: the START a source asked for and the calibration put
+    // off, with that source's request, or the processor's own.
+    [[nodiscard]] int QueueStartAfterInterruption();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
     void ResetTargetWorkerState() { m_targetWorkerState = kNoTarget; }
     int GetCurrentStateId() const { return m_currentState; }
@@ -149,6 +154,15 @@ public:
 private:
     [[nodiscard]] int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
                                        int sourceIndex, uint32_t requestNumber);
+    // A START held and not yet with the worker when a calibration is queued
+    // goes after the calibration: taken out of the held commands, its
+    // request waits for the START of the return to measuring.
+    void PutOffHeldStart();
+    // The START put off is answered with the error that ended the
+    // interruption.
+    void AnswerPutOffStart(const std::string& failure);
+    // The worker reported a calibration state as its last.
+    bool IsWorkerCalibrating() const;
     // Queues the command under the next command id (handed back in
     // queuedCommandId when given) and awaits its answer for the source.
     [[nodiscard]] int QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber,
@@ -234,6 +248,12 @@ private:
     // commands behind it (the START first).
     bool m_holdingStart = false;
     std::deque<VornWorkerCommandItem> m_heldCommands;
+    // The source's START a calibration put off (PutOffHeldStart), if any.
+    struct PutOffStart {
+        int sourceIndex = -1;
+        uint32_t requestNumber = 0;
+    };
+    std::optional<PutOffStart> m_putOffStart;
     // The last data block taken from the worker. It is given back to the list
     // with its values when the next one is taken, so that the worker copies
     // later cycles into them instead of allocating.

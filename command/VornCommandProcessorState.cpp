@@ -192,7 +192,7 @@ int VornCommandProcessorStateActiveInterrupted::TransitionTo(VornCommandProcesso
     // Back to measuring: restart it unless the interruption was ended by hand.
     // Without the START queued, the state and its target stay as they are.
     if (GetTargetWorkerState() != VornCommandProcessor::kNoTarget) {
-        const int status = ExecuteCommand(kWorkerCommandStart, 0);
+        const int status = Processor()->QueueStartAfterInterruption();
         if (status != 0) return status;
     }
     ResetTargetWorkerState();
@@ -239,5 +239,12 @@ int VornCommandProcessorStateError::EnterFrom(VornCommandProcessorState& current
 }
 int VornCommandProcessorStateError::TransitionTo(VornCommandProcessorStateInactive*)
 {
+    return 0;
+}
+int VornCommandProcessorStateError::TransitionTo(VornCommandProcessorStateInactiveInterrupted*)
+{
+    // The error is resumed while the worker is still in a calibration (one
+    // that does not concern the worker, as a client's connection lost): the
+    // calibration runs on, and its end is watched as before the error.
     return 0;
 }

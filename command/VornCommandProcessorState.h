@@ -117,6 +117,9 @@ public:
     [[nodiscard]] int HandleWorkerEvents() override;
     [[nodiscard]] int OnWorkerStateChange(int previousReported, int newReported) override;
     bool IsTargetReached() const { return m_targetReached; }
+    // Entered again for a calibration the worker is in already (an error
+    // resumed while it runs), or afresh for one queued.
+    void SetTargetReached(bool reached) { m_targetReached = reached; }
 
 protected:
     [[nodiscard]] virtual int OnWorkerTargetStateReached() { return 0; }
@@ -158,4 +161,5 @@ public:
     [[nodiscard]] int HandleWorkerEvents() override { return 0; }
     [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
     [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactive* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactiveInterrupted* to) override;
 };

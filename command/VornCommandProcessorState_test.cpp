@@ -36,7 +36,7 @@ const Cell kTable[7][7] = {
     /* INACTIVEUPDATING */ {No(158201), Ok(), No(158203), No(158204), No(158205), No(158206), Ok()},
     /* ACTIVEINTERRUPTED */ {Ok("0/0"), No(158202), No(158203), No(158204), No(158205), No(158206), Ok()},
     /* INACTIVEINTERRUPTED */ {No(158201), Ok(), No(158203), No(158204), No(158205), No(158206), Ok()},
-    /* ERROR */ {No(158201), Ok(), No(158203), No(158204), No(158205), No(158206), Ok()},
+    /* ERROR */ {No(158201), Ok(), No(158203), No(158204), No(158205), Ok(), Ok()},
 };
 
 // A legal road from INACTIVE (the state at construction) to each state.

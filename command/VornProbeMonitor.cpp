@@ -58,6 +58,7 @@ int VornProbeMonitor::OnHardwareConfigurationChange()
     VornWorkerHardwareConfiguration hardware;
     GetHardwareConfiguration(hardware);
     const ProbeRecord active = hardware.GetActiveProbe();
+    m_aerotipConnected = hardware.GetNumberOfConnectedAerotipProbes() > 0;
     if (hardware.GetNumberOfConnectedAerotipProbes() > 0 && active.probeClass == PROBECLASS_AEROTIP) {
         m_currentTip = active.tipNumber;
         m_activeSerial = active.serialNumber;
@@ -80,9 +81,15 @@ int VornProbeMonitor::HandleEvents()
     if (m_state == RECALIBRATE) {
         DebugLine("PROBE_Demon state:RECALIBRATE\n");
         ReleaseDialogLock();
-        if (MayStoreSettings()) {
+        // A probe that is not there is not calibrated: the calibration waits
+        // for it to come back.
+        if (MayStoreSettings() && m_aerotipConnected) {
             m_state = WAITING;
-            if (QueueCalibrateAerotip(NextRequestId()) != 0) return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
+            m_calibrationRequest = NextRequestId();
+            if (QueueCalibrateAerotip(*m_calibrationRequest) != 0) {
+                m_calibrationRequest.reset();
+                return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
+            }
         }
     } else {
         StateStep();
@@ -131,8 +138,28 @@ int VornProbeMonitor::HandleEvents()
     return 0;
 }
 
+int VornProbeMonitor::OnResult(uint32_t requestNumber, const std::string& result)
+{
+    if (!m_calibrationRequest || *m_calibrationRequest != requestNumber) return 0;
+    m_calibrationRequest.reset();
+    if (!result.empty() && m_state == WAITING) {
+        m_state = RECALIBRATE;
+        m_settled = false;
+    }
+    return 0;
+}
+
+bool VornProbeMonitor::IsCalibrationOwed() const
+{
+    if (!m_aerotipConnected) return false;
+    return m_state == RECALIBRATE || (m_state == NEWTIPDETECTED && m_camerasAvailable);
+}
+
 bool VornProbeMonitor::HasSettingsToStore() const
 {
+    // A START waits for the calibration the monitor is to queue: it would
+    // measure without the tip's model, and end the calibration once it ran.
+    if (IsCalibrationOwed() && MayStoreSettings()) return true;
     const bool lockedByAnotherSource = ProcessorUpdating() && !m_dialogLock;
     if (!MayStoreSettings() && !lockedByAnotherSource) return false;
     return !m_settled || (m_boundary != nullptr && m_boundary->GetAnswers().GetCount() != 0);
@@ -226,7 +253,11 @@ bool VornProbeMonitor::UpdateProbeSelectionFromHardware(VornSettings& settings,
     changed = LoadConnectedProbeModels(selection, hardware) != 0 || changed;
 
     const ProbeRecord active = hardware.GetActiveProbe();
-    if ((active.probeClass == PROBECLASS_AEROTIP && m_camerasAvailable && m_state == IDLE) || m_state == STARTUP) {
+    // Only a probe that is there is a new one: while none is active (it was
+    // unplugged) the serial of the last one is kept.
+    const bool detects = (active.probeClass == PROBECLASS_AEROTIP && m_camerasAvailable && m_state == IDLE) ||
+                         m_state == STARTUP;
+    if (detects && !active.serialNumber.empty()) {
         if (!m_activeSerial.empty() && m_currentTip != kProbeMonitorNoTip) {
             const bool sameProbe = m_activeSerial == active.serialNumber;
             if (!sameProbe || m_lastTip == kProbeMonitorNoTip || m_lastTip != m_currentTip) m_state = NEWTIPDETECTED;
@@ -288,7 +319,10 @@ bool VornProbeMonitor::SetActiveProbe(ZProbeSelection& selection, std::string se
         type = ZProbeSelection::kUserDefined;
         serial = selection.GetSelectedUserDefinedProbe();
     }
-    if (serial == selected) return false;
+    // No probe active (it was unplugged, or the worker has not started with
+    // it yet): the selection keeps the last one, which the worker makes the
+    // active one again once it is back.
+    if (serial.empty() || serial == selected) return false;
     DebugLine("VornProbeMonitor::OnHardwareConfigurationChange - Setting active Probe: " + serial + "\n");
     selection.SetSelectedActiveProbe(serial, type);
     return true;

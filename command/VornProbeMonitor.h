@@ -21,7 +21,9 @@
 // application, which outlives the thread; null means no GUI (no dialog, no
 // answers).
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command/VornMonitorSource.h"
@@ -65,8 +67,13 @@ public:
     // source's settings lock only delays. Nothing is left while an error, a
     // calibration or the monitor's own dialog holds the processor (the user
     // acts first), nor once a pass found nothing it could store (no probe
-    // file, no model for the tip, no probe connected).
+    // file, no model for the tip, no probe connected). Also a calibration
+    // the monitor is to decide on or queue for a connected handheld probe,
+    // while the processor's state allows it: a START waits behind it.
     bool HasSettingsToStore() const override;
+    // A failed answer to the calibration the monitor queued (the worker did
+    // not run it): the calibration is queued again once the processor allows.
+    [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
 
     int GetState() const { return m_state; }
 
@@ -96,6 +103,9 @@ private:
     bool IsSettled() const;
     // The processor's state lets a source take the settings lock.
     bool MayStoreSettings() const;
+    // The monitor has a calibration to queue (or is about to decide on one)
+    // for a handheld probe that is connected.
+    bool IsCalibrationOwed() const;
 
     bool m_hardwareChanged = false;
     // The last pass found the settings in step with the hardware, and no
@@ -109,6 +119,9 @@ private:
     int m_currentTip = 12;
     int m_lastTip = 12;
     int m_processorState = kNoProcessorState;
+    bool m_aerotipConnected = false;  // the last hardware told has a handheld probe
+    // The request number of the calibration queued, while its answer is awaited.
+    std::optional<uint32_t> m_calibrationRequest;
     VornGuiBoundaryInterfaceForProbeMonitor* m_boundary;  // the application's; outlives this
     std::string m_activeSerial;
 };

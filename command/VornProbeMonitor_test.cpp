@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -467,28 +469,80 @@ TEST_F(ClientStartTest, AnErrorLetsAWaitingStartGo)
     EXPECT_EQ(harness->Commands(), "0 1");   // the START, then the STOP of the error
 }
 
-// A calibration queued behind a waiting START: the monitor stores nothing
-// until it has ended, so the START goes, and the calibration after it.
-TEST_F(ClientStartTest, ACalibrationLetsAWaitingStartGo)
+// A calibration queued behind a waiting START goes first (the STOP of the
+// interruption, the calibration): the START, which would end it, is put
+// off. By the case it goes, with its request, once the calibration ends
+// (the worker leaves it, or the GUI ends the interruption, after the
+// REFRESH that does so), or its request is answered with the error that
+// ends the interruption (the worker's, or a source's).
+struct PutOffStartCase {
+    const char* name;
+    std::function<void(SourceHarness&)> end;
+    std::string commands;   // queued once it has ended (a REFRESH of the monitor's store after them)
+    std::vector<std::string> results;   // the GUI's requests answered ("gui:Result(<request>,<root code>)")
+};
+
+void PrintTo(const PutOffStartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PutOffStartTest : public ClientStartTest, public testing::WithParamInterface<PutOffStartCase> {};
+
+TEST_P(PutOffStartTest, GoesWithItsRequestOnceTheCalibrationHasEnded)
 {
     WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
     EXPECT_EQ(Run({2, 2, 2}, 0), std::vector<std::string>{});
+    // The controller's next report, not yet handed out, would hold a START
+    // back; it does not hold the calibration.
     harness->gui->m_onHandleEvents = [this] {
         harness->gui->m_onHandleEvents = nullptr;
         ASSERT_EQ(harness->gui->QueueCalibrateLeds(harness->gui->NextRequestId()), 0);
+        harness->worker.SetHardwareConfiguration(ProbeHardware("A-1", 3));
     };
     Passes(1);
     EXPECT_EQ(harness->ProcessorState(), ACTIVEINTERRUPTED);
-    EXPECT_EQ(harness->Commands(), "0 1 5");   // the START, the STOP of the interruption, the calibration
+    EXPECT_EQ(harness->Commands(), "1 5");   // the STOP of the interruption, the calibration
+    harness->WorkerReports(kWorkerReportedCalibrateLeds);
+    Passes(1);
+    harness->journal.Take();
+    GetParam().end(*harness);
+    Passes(1);
+    // The worker answers every command it was given.
+    VornWorkerCommandItem item;
+    std::string commands;
+    while (harness->worker.GetCommandQueue().PopFront(item)) {
+        commands += (commands.empty() ? "" : " ") + std::to_string(item.code);
+        PushResult(harness->worker, item.commandId, "");
+    }
+    EXPECT_EQ(commands, GetParam().commands);
+    Passes(1);
+    EXPECT_EQ(harness->journal.Matching("gui:Result"), GetParam().results);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PutOffStartTest,
+    testing::Values(
+        PutOffStartCase{"CalibrationEnds", [](SourceHarness& h) { h.WorkerReports(kWorkerReportedIdle); }, "0 2",
+                        {"gui:Result(2,)"}},
+        PutOffStartCase{"InterruptionEnded",
+                        [](SourceHarness& h) { ASSERT_EQ(h.gui->QueueEndInterrupt(h.gui->NextRequestId()), 0); },
+                        "2 0 2", {"gui:Result(4,)", "gui:Result(2,)"}},
+        PutOffStartCase{"ErrorEnds", [](SourceHarness& h) { PushResult(h.worker, 0, "160301\xA7" "controller lost"); },
+                        "", {"gui:Result(2,160301)"}},
+        PutOffStartCase{"SourceFails", [](SourceHarness& h) { h.gui->m_failHandleEvents = true; }, "",
+                        {"gui:Result(2,158100)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A probe whose model the monitor cannot store does not hold the START up:
-// it goes within a few passes, and the worker answers it as it must.
+// it goes within a few passes, and the worker answers it as it must; unless
+// the probe is there and the monitor calibrates its tip, which goes first.
 struct UnstorableProbeCase {
     const char* name;
     std::vector<int> storedTips;  // in the probe file; empty: no file
     std::string serial;           // the handheld probe reported; empty: none
     int tip;
+    bool calibrates;              // the monitor's calibration goes before the START
 };
 
 class UnstorableProbeTest : public ClientStartTest, public testing::WithParamInterface<UnstorableProbeCase> {};
@@ -498,14 +552,15 @@ TEST_P(UnstorableProbeTest, LetsTheStartGo)
     const UnstorableProbeCase& c = GetParam();
     if (!c.storedTips.empty()) WriteProbeFile(root / "probes/A-1.probe", c.storedTips, 1.5);
     Plan plan{2, 2, 2, c.tip, c.serial};
-    EXPECT_EQ(Run(plan, 5).size(), 1u);
+    EXPECT_EQ(Run(plan, 5).size(), c.calibrates ? 0u : 1u);
+    EXPECT_EQ(harness->ProcessorState(), c.calibrates ? ACTIVEINTERRUPTED : ACTIVE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Probes, UnstorableProbeTest,
-    testing::Values(UnstorableProbeCase{"NoProbeFile", {}, "A-1", 3},
-                    UnstorableProbeCase{"NoModelForTheTip", {1}, "A-1", 3},
-                    UnstorableProbeCase{"NoProbeConnected", {3}, "", 3}),
+    testing::Values(UnstorableProbeCase{"NoProbeFile", {}, "A-1", 3, true},
+                    UnstorableProbeCase{"NoModelForTheTip", {1}, "A-1", 3, true},
+                    UnstorableProbeCase{"NoProbeConnected", {3}, "", 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A serial number the controller reports must not lead out of the probe

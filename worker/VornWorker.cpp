@@ -520,7 +520,11 @@ int VornWorker::ExecuteCommand(int code)
                                                 kWorkerStateCalibrateLeds, kWorkerStateCalibrateJump,
                                                 kWorkerStateCalibrateAerotip};
         const uint32_t target = kTargets[code - kWorkerCommandCalibrateCamera];
-        if (!idle && !(code == kWorkerCommandCalibrateJump && state == kWorkerStateCalibrateJump)) return 0;
+        // A calibration starts only from IDLE (the jump's also anew from
+        // itself); one that cannot start is refused, never answered as done.
+        if (!idle && !(code == kWorkerCommandCalibrateJump && state == kWorkerStateCalibrateJump)) {
+            return SetRootErrorFromMap(VORNWORKER_HANDLEQUEUEDCOMMANDS_CALIBRATION_NOT_IDLE, this);
+        }
         RefreshCurrentUserSettings();
         return ChangeState(target);
     }
@@ -727,6 +731,8 @@ std::span<const ErrorText> VornWorkerErrorTexts()
          "VornWorker::HandleQueuedCommands() Error. \n\t The system cannot start when in error state. \n\t (VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE)"},
         {96963, true,
          "VornWorker::HandleQueuedCommands() Error. \n\t The system is in error state. The stop command cannot be executed.\n\t (VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE)"},
+        {96977, true,
+         "VornWorker::HandleQueuedCommands() Error. \n\t The calibration cannot start: the system is not idle. \n\t (VORNWORKER_HANDLEQUEUEDCOMMANDS_CALIBRATION_NOT_IDLE)"},
     };
     return kTexts;
 }

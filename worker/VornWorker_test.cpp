@@ -312,7 +312,7 @@ TEST_F(WorkerTest, CommandsWhileNotConnected)
         {"STOP", kWorkerCommandStop, {VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE}},
         {"REFRESH", kWorkerCommandRefresh, {}},
         {"RESUME", kWorkerCommandResume, {}},
-        {"CALIBRATECAMERA", kWorkerCommandCalibrateCamera, {}},
+        {"CALIBRATECAMERA", kWorkerCommandCalibrateCamera, {VORNWORKER_HANDLEQUEUEDCOMMANDS_CALIBRATION_NOT_IDLE}},
         {"TRIGGER", kWorkerCommandTrigger, {}},
         {"unknown code", 42, {}},
     };
@@ -333,9 +333,9 @@ TEST_F(WorkerTest, CommandsWhileNotConnected)
 }
 
 // The commands a measuring worker takes, each answered at once with an
-// empty text: the calibrations and RESUME change nothing; the triggers go
-// to the controller as control messages (the image-mode one shows message
-// 18); START and REFRESH measure again, with a new start of the inputs.
+// empty text: RESUME changes nothing; the triggers go to the controller as
+// control messages (the image-mode one shows message 18); START and REFRESH
+// measure again, with a new start of the inputs.
 TEST_F(WorkerTest, CommandsWhileMeasuring)
 {
     PrepareMeasurement();
@@ -351,11 +351,6 @@ TEST_F(WorkerTest, CommandsWhileMeasuring)
         int message;              // the message shown, -1: none asked for
         std::vector<int> reported;   // the states reported on the way
     } cases[] = {
-        {"CALIBRATECAMERA", kWorkerCommandCalibrateCamera, 0, 0, -1, {}},
-        {"CALIBRATECAMERA_OXD", kWorkerCommandCalibrateCameraOxd, 0, 0, -1, {}},
-        {"CALIBRATELEDS", kWorkerCommandCalibrateLeds, 0, 0, -1, {}},
-        {"CALIBRATEJUMP", kWorkerCommandCalibrateJump, 0, 0, -1, {}},
-        {"CALIBRATEAEROTIP", kWorkerCommandCalibrateAerotip, 0, 0, -1, {}},
         {"RESUME", kWorkerCommandResume, 0, 0, -1, {}},
         {"TRIGGER", kWorkerCommandTrigger, 1, 0, -1, {}},
         {"IMAGEMODE TRIGGER", kWorkerCommandImageModeTrigger, 1, 0, 18, {}},
@@ -382,6 +377,38 @@ TEST_F(WorkerTest, CommandsWhileMeasuring)
         EXPECT_EQ(Requests(vornsim::kControlMessage), messagesBefore + c.controlMessages);
         EXPECT_EQ(Requests(vornsim::kQueueInputActionStart), startsBefore + c.starts);
         EXPECT_EQ(TakeStateChanges(), c.reported);
+    }
+}
+
+// A calibration that cannot start (the worker measures) is refused with its
+// reason, never answered as done; the worker enters its error state as for
+// every refused command.
+TEST_F(WorkerTest, ACalibrationWhileMeasuringIsRefused)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    const struct {
+        const char* what;
+        int code;
+    } cases[] = {
+        {"CALIBRATECAMERA", kWorkerCommandCalibrateCamera}, {"CALIBRATECAMERA_OXD", kWorkerCommandCalibrateCameraOxd},
+        {"CALIBRATELEDS", kWorkerCommandCalibrateLeds},     {"CALIBRATEJUMP", kWorkerCommandCalibrateJump},
+        {"CALIBRATEAEROTIP", kWorkerCommandCalibrateAerotip},
+    };
+    uint32_t id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartMeasuring(id++);
+        ASSERT_TRUE(CycleUntilSettled(kWorkerStateMeasuringNormal)) << ErrorCodeList();
+        TakeStateChanges();
+        const VornWorkerResultItem result = Execute(c.code, id++);
+        ZErrorHandler tree;
+        tree.DecodeFromString(result.text);
+        EXPECT_TRUE(tree.ContainsErrorCode(VORNWORKER_HANDLEQUEUEDCOMMANDS_CALIBRATION_NOT_IDLE)) << tree.GetErrorCodeList();
+        ASSERT_TRUE(CycleUntilSettled(kWorkerStateError)) << ErrorCodeList();
+        EXPECT_EQ(Execute(kWorkerCommandResume, id++).text, "");
+        ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
     }
 }
 

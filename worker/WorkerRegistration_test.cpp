@@ -12,7 +12,7 @@ namespace {
 TEST(WorkerRegistration, EveryCodeHasItsStoredText)
 {
     RegisterWorkerLibrary();
-    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 331);
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 332);
 }
 
 }  // namespace

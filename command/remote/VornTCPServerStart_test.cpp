@@ -2,12 +2,15 @@
 // source, as with -CTRL=tcpserver), the real command processor and the real
 // probe monitor, with the worker played on the boundary as the measuring
 // worker behaves: it reports its states, knows the connected handheld probe
-// from the controller's report, makes it the active probe when it starts,
-// takes the settings anew with every START, REFRESH and calibration, and
-// measures and calibrates only with a selected, available camera in them,
-// measuring only with the model of the probe's tip. A REFRESH while it
-// calibrates ends the calibration (it goes idle, then measures); a command
-// it fails puts it in its error state until a RESUME.
+// from the controller's report, makes the probe the settings select (the
+// first connected one while they select no handheld model) the active probe
+// when it starts, and measures without LEDs when none is active; it takes
+// the settings anew with every START, REFRESH and calibration, and measures
+// and calibrates only with a selected, available camera in them, measuring
+// only with the model of the active probe's tip. A calibration starts only
+// from IDLE; a REFRESH while it calibrates ends the calibration (it goes
+// idle, then measures); a command it fails puts it in its error state until
+// a RESUME. An unplugged probe is no longer active.
 
 #include "command/remote/VornTCPServer.h"
 
@@ -86,12 +89,8 @@ public:
         VornAppFileLocations locations = m_app.GetFileLocations();
         locations.SetOstrelSearchPath(probes);
         m_app.SetFileLocations(locations);
-        ZUnifiedProbeModelArchive file;
-        ZUnifiedAerotipModel model;
-        model.SetTipNumber(kProbeTip);
-        model.SetTipRadius(1.5);
-        file.AddProbeModel(model);
-        EXPECT_EQ(file.WriteToFile(probes + "/" + kProbeSerial + ".probe"), 0);
+        m_probeFile = probes + "/" + kProbeSerial + ".probe";
+        StoreTipModels({kProbeTip});
 
         std::vector<std::unique_ptr<VornCommandSource>> others;
         others.push_back(std::make_unique<VornProbeMonitor>(&question));
@@ -126,12 +125,43 @@ public:
         return [this] { Pass(); };
     }
 
-    // The controller reports the cameras and the probe as connected, active
-    // once the worker has started with it.
-    void ReportProbe()
+    // The controller reports the cameras and the probe as connected, on the
+    // tip given, active once the worker has started with it.
+    void ReportProbe(int tip = kProbeTip)
     {
         m_probeConnected = true;
+        m_probeTip = tip;
         m_worker.SetHardwareConfiguration(Hardware(m_probeActive));
+    }
+    // The controller reports the cameras alone: the probe was unplugged.
+    void ReportNoProbe()
+    {
+        m_probeConnected = false;
+        m_probeActive = false;
+        m_worker.SetHardwareConfiguration(Hardware(false));
+    }
+    // The link to the controller is lost: the worker's own error.
+    void LoseController()
+    {
+        const std::string failure = "2111\xA7" "Connection closed by peer.";
+        EXPECT_TRUE(m_worker.GetResultQueue().PushBack(VornWorkerResultItem{0, failure}));
+        Fail(failure);
+    }
+    // The link to the controller is lost just before the worker takes the
+    // next calibration command.
+    void FailNextCalibration() { m_failBeforeCalibration = true; }
+    // The probe's file holds a model of each of these tips (as Ostrel writes
+    // it at the end of a calibration).
+    void StoreTipModels(const std::vector<int>& tips)
+    {
+        ZUnifiedProbeModelArchive file;
+        for (int tip : tips) {
+            ZUnifiedAerotipModel model;
+            model.SetTipNumber(tip);
+            model.SetTipRadius(1.5);
+            file.AddProbeModel(model);
+        }
+        EXPECT_EQ(file.WriteToFile(m_probeFile), 0);
     }
 
     // Ostrel is done: the worker leaves the calibration, and the main window
@@ -168,9 +198,10 @@ private:
         VornWorkerHardwareConfiguration hardware;
         HardwareChange changes = 0;
         hardware.SetConnectedCameras({{"C1", "C1"}}, changes);
+        if (!m_probeConnected) return hardware;
         ProbeRecord probe;
         probe.serialNumber = kProbeSerial;
-        probe.tipNumber = kProbeTip;
+        probe.tipNumber = m_probeTip;
         probe.probeClass = PROBECLASS_AEROTIP;
         hardware.SetConnectedAerotipProbes({probe}, changes, m_app);
         if (probeActive) EXPECT_TRUE(hardware.SetActiveProbe(kProbeSerial, changes, m_app));
@@ -212,7 +243,8 @@ private:
             m_worker.GetSettings(m_workerSettings);
             return Measure();
         case kWorkerCommandCalibrateAerotip:
-            if (!idle) return "";
+            if (std::exchange(m_failBeforeCalibration, false)) LoseController();
+            if (m_state != kWorkerReportedIdle) return "96977\xA7The calibration cannot start: the system is not idle.";
             m_worker.GetSettings(m_workerSettings);
             Report(kWorkerReportedCalibrateAerotip);
             m_calibrationToBegin = true;
@@ -238,17 +270,27 @@ private:
         return "";
     }
 
-    // The worker measures with the connected probe, which becomes the active
-    // one (and is reported so), and only with the model of its tip.
+    // The worker measures with the probe the settings select, or the first
+    // connected one while they select no handheld model; a serial that names
+    // no connected probe leaves the active one as it is. It becomes the
+    // active one (and is reported so). Without an active probe no LED is
+    // strobed; with one, only the model of its tip will do.
     std::string Measure()
     {
         if (const std::string camera = CameraFailure(); !camera.empty()) return camera;
-        if (m_probeConnected && !m_probeActive) {
-            m_probeActive = true;
-            m_worker.SetHardwareConfiguration(Hardware(true));
-        }
-        if (m_probeConnected && WorkerTip() != kProbeTip) {
-            return "96924\xA7The Aerotip 4711 is not calibrated with tip number 3.";
+        if (m_probeConnected) {
+            const ZProbeSelection& selection = *m_workerSettings.GetProbeSelection();
+            const std::string chosen = selection.GetProbeModelType() == ZProbeSelection::kAerotip
+                                           ? selection.GetSelectedActiveProbeSerialNumber()
+                                           : std::string(kProbeSerial);
+            if (chosen == kProbeSerial && !m_probeActive) {
+                m_probeActive = true;
+                m_worker.SetHardwareConfiguration(Hardware(true));
+            }
+            if (!m_probeActive) return "96929\xA7There are no leds defined.";
+            if (WorkerTip() != m_probeTip) {
+                return "96924\xA7The Aerotip 4711 is not calibrated with tip number " + std::to_string(m_probeTip) + ".";
+            }
         }
         Report(kWorkerReportedMeasuring);
         return "";
@@ -275,10 +317,13 @@ private:
     ManualClock m_clock;
     VornWorkerCommandBoundary m_worker;
     VornSettings m_workerSettings;
+    std::string m_probeFile;
     bool m_probeConnected = false;
     bool m_probeActive = false;
+    int m_probeTip = kProbeTip;
     int m_state = kWorkerReportedNotConnected;
     bool m_calibrationToBegin = false;
+    bool m_failBeforeCalibration = false;
 };
 
 // A client as the example client drives it.
@@ -340,6 +385,15 @@ public:
         m_refusals.push_back(Request(m_client.SendQueueStart(request)));
     }
     std::string Resume(uint16_t request) { return Request(m_client.SendQueueResume(request)); }
+    // RESUME and START sent at once, as a client that retries sends them.
+    void ResumeAndStart(uint16_t resume, uint16_t start)
+    {
+        const uint16_t resumeSequence = m_client.SendQueueResume(resume);
+        const uint16_t startSequence = m_client.SendQueueStart(start);
+        Request(resumeSequence);
+        m_starts.push_back(start);
+        m_refusals.push_back(Request(startSequence));
+    }
 
     // That many passes, reading what each sent (on loopback it has arrived
     // once the pass is over).
@@ -442,6 +496,14 @@ void ExpectSettingsAndStartWork(ServerStartWorld& world, ServerStartClient& clie
     EXPECT_EQ(client.Answers(), std::vector<std::string>{"acknowledged and measures"});
     EXPECT_EQ(client.ToldErrors(), std::vector<std::string>{});
     EXPECT_EQ(world.failures, std::vector<std::string>{});
+}
+
+// The root code of each failure.
+std::vector<std::string> LeadingCodes(const std::vector<std::string>& failures)
+{
+    std::vector<std::string> codes;
+    for (const std::string& failure : failures) codes.push_back(failure.substr(0, failure.find('\xA7')));
+    return codes;
 }
 
 bool HoldsNotCalibrated(const std::vector<std::string>& answers)
@@ -591,6 +653,19 @@ TEST_F(VornTCPServerStartTest, AClientKeepingTheServedCamerasMeasures)
     ExpectSettingsAndStartWork(world, client);
 }
 
+// The controller reports the probe; the client, which does not always
+// reuse a stored model, connects, sets its settings and starts, and the user
+// is asked about the tip.
+void StartUntilAsked(ServerStartWorld& world, ServerStartClient& client)
+{
+    world.ReportProbe();
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.SetSettings());
+    client.Start(1);
+    for (int pass = 0; pass < 20 && world.question.asked == 0; ++pass) client.Read(1);
+    ASSERT_EQ(world.question.asked, 1);
+}
+
 // The user's answers to the new-tip question.
 enum class ServerStartAnswer { kReuse, kRecalibrate };
 
@@ -612,13 +687,8 @@ TEST_P(ServerStartLeaveTest, TheAnswerIsCarriedOutAndTheNextClientMeasures)
 {
     const auto [leave, answer] = GetParam();
     ServerStartWorld world(root.Path());
-    world.ReportProbe();
     ServerStartClient first(world, false);
-    ASSERT_TRUE(first.Connect());
-    ASSERT_TRUE(first.SetSettings());
-    first.Start(1);
-    for (int pass = 0; pass < 20 && world.question.asked == 0; ++pass) first.Read(1);
-    ASSERT_EQ(world.question.asked, 1);
+    ASSERT_NO_FATAL_FAILURE(StartUntilAsked(world, first));
     first.Read(2);
     EXPECT_EQ(first.Answers(), std::vector<std::string>{"acknowledged and measures"});
     ASSERT_TRUE(first.LeaveBy(leave));
@@ -684,5 +754,175 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name + (std::get<1>(info.param) == ServerStartAnswer::kReuse ? "Reuse" : "Recalibrate");
     });
+
+// The user's calibration runs (Recalibrate in the new-tip question) while a
+// client is connected, and the client leaves, however it leaves: the
+// calibration runs on to the user's end, the next client is not admitted
+// until then, and once it has ended the next client gets and sets the
+// settings and measures, and the worker meets no error.
+class ServerStartLeaveDuringCalibrationTest : public VornTCPServerStartTest,
+                                              public testing::WithParamInterface<ServerStartClient::Leave> {};
+
+TEST_P(ServerStartLeaveDuringCalibrationTest, TheCalibrationRunsToItsEndAndTheNextClientMeasures)
+{
+    ServerStartWorld world(root.Path());
+    ServerStartClient first(world, false);
+    ASSERT_NO_FATAL_FAILURE(StartUntilAsked(world, first));
+    ASSERT_TRUE(world.question.answers.PushBack(1));
+    for (int pass = 0; pass < 20 && world.calibrations.empty(); ++pass) first.Read(1);
+    ASSERT_EQ(world.calibrations, std::vector<std::string>{"C1 4711"});
+    first.Read(2);
+    ASSERT_TRUE(first.LeaveBy(GetParam()));
+
+    ServerStartClient second(world, true, false);
+    for (int pass = 0; pass < 20; ++pass) {
+        world.Pass();
+        EXPECT_NE(second.TryConnect(), ACCEPTED);
+    }
+    EXPECT_TRUE(world.IsCalibrating());
+    EXPECT_EQ(world.calibrationsEnded, 0);
+    EXPECT_EQ(world.failures, std::vector<std::string>{});
+
+    world.FinishCalibration();
+    int status = -1;
+    for (int attempt = 0; attempt < 20 && status != ACCEPTED; ++attempt) {
+        world.Pass();
+        status = second.TryConnect();
+    }
+    ASSERT_EQ(status, ACCEPTED);
+    ExpectSettingsAndStartWork(world, second);
+    EXPECT_EQ(world.calibrations.size(), 1u);
+    EXPECT_EQ(world.calibrationsEnded, 0);
+    EXPECT_EQ(world.processor->GetSettingsLockHolder(), -1);
+    EXPECT_EQ(world.processor->GetNumberOfPendingRequests(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, ServerStartLeaveDuringCalibrationTest,
+                         testing::Values(ServerStartClient::Leave::kDisconnect, ServerStartClient::Leave::kClose,
+                                         ServerStartClient::Leave::kReset, ServerStartClient::Leave::kBadFrame),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case ServerStartClient::Leave::kDisconnect: return std::string("Disconnect");
+                             case ServerStartClient::Leave::kClose: return std::string("Close");
+                             case ServerStartClient::Leave::kReset: return std::string("Reset");
+                             case ServerStartClient::Leave::kBadFrame: return std::string("BadFrame");
+                             }
+                             return std::string("Other");
+                         });
+
+constexpr int kTipWithoutModel = 5;
+
+// The controller reports the probe; the client connects, sets its settings
+// and measures with it.
+void MeasureWithTheProbe(ServerStartWorld& world, ServerStartClient& client)
+{
+    world.ReportProbe();
+    ASSERT_TRUE(client.Connect());
+    EXPECT_TRUE(client.SetSettings());
+    client.Start(1);
+    client.Read(10);
+    ASSERT_EQ(client.Answers(), std::vector<std::string>{"acknowledged and measures"});
+}
+
+// A client measures; the controller goes and comes back with the probe on a
+// tip whose model is not stored, and the client sends RESUME and START at
+// once. The monitor's calibration starts (the worker is never asked to
+// measure without the tip's model); once Ostrel has stored the model and the
+// user ends it, the client's START is answered: it measures.
+TEST_F(VornTCPServerStartTest, ACalibrationTheMonitorDecidesOnGoesBeforeTheClientsStart)
+{
+    ServerStartWorld world(root.Path());
+    ServerStartClient client(world, true);
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheProbe(world, client));
+
+    world.LoseController();
+    client.Read(3);
+    world.ReportProbe(kTipWithoutModel);
+    client.ResumeAndStart(2, 3);
+    for (int pass = 0; pass < 20 && world.calibrations.empty(); ++pass) client.Read(1);
+    EXPECT_EQ(world.calibrations, std::vector<std::string>{"C1 4711"});
+    ASSERT_TRUE(world.IsCalibrating());
+    client.Read(20);
+    EXPECT_TRUE(world.IsCalibrating());
+    world.StoreTipModels({kProbeTip, kTipWithoutModel});
+    world.FinishCalibration();
+    client.Read(20);
+    EXPECT_EQ(client.Answers(), (std::vector<std::string>{"acknowledged and measures", "acknowledged and measures"}));
+    // The lost link, and the STOP of the measurement it ended, refused in
+    // the worker's error state; never a measurement without the tip's model.
+    EXPECT_EQ(LeadingCodes(world.failures), (std::vector<std::string>{"2111", "96963"}));
+    EXPECT_EQ(world.WorkerTip(), kTipWithoutModel);
+    EXPECT_EQ(world.processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_EQ(world.processor->GetNumberOfPendingRequests(), 0u);
+}
+
+// A calibration the monitor queued that the worker does not run (it was not
+// idle) is not taken as done: it is queued again once the error is resumed,
+// unless the probe was unplugged meanwhile (the worker would find no active
+// probe); then none is queued, nor does the one owed hold the client's
+// START up.
+class ServerStartRefusedCalibrationTest : public VornTCPServerStartTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ServerStartRefusedCalibrationTest, IsQueuedAgainAfterTheResumeForAProbeThatIsThere)
+{
+    const bool unplugged = GetParam();
+    ServerStartWorld world(root.Path());
+    ServerStartClient client(world, true);
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheProbe(world, client));
+    // The worker fails while the monitor queues its calibration.
+    world.FailNextCalibration();
+    world.ReportProbe(kTipWithoutModel);
+    for (int pass = 0; pass < 20 && world.failures.size() < 2; ++pass) client.Read(1);
+    ASSERT_EQ(LeadingCodes(world.failures), (std::vector<std::string>{"2111", "96977"}));
+    if (unplugged) world.ReportNoProbe();
+    client.Read(5);
+    EXPECT_TRUE(world.calibrations.empty());
+    EXPECT_EQ(client.Resume(2), "");
+    for (int pass = 0; pass < 20 && world.calibrations.empty(); ++pass) client.Read(1);
+    if (!unplugged) {
+        EXPECT_EQ(world.calibrations, std::vector<std::string>{"C1 4711"});
+        return;
+    }
+    EXPECT_TRUE(world.calibrations.empty());
+    client.Start(3);
+    client.Read(10);
+    EXPECT_TRUE(client.AllAnswered()) << testing::PrintToString(client.Answers());
+    EXPECT_TRUE(world.calibrations.empty());
+    EXPECT_EQ(LeadingCodes(world.failures), (std::vector<std::string>{"2111", "96977"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, ServerStartRefusedCalibrationTest, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Unplugged" : "Connected"); });
+
+// A client measures; the probe is unplugged (the controller restarts
+// without it) and plugged back. While it is gone no calibration is asked
+// for and the client's STARTs are answered; once it is back the client's
+// next START measures with it, the model of its tip applied.
+TEST_F(VornTCPServerStartTest, AProbeThatIsUnpluggedAndPluggedBackMeasuresAgain)
+{
+    ServerStartWorld world(root.Path());
+    ServerStartClient client(world, true);
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheProbe(world, client));
+
+    world.LoseController();
+    client.Read(3);
+    world.ReportNoProbe();
+    client.ResumeAndStart(2, 3);
+    client.Read(20);
+    EXPECT_TRUE(client.AllAnswered());
+    EXPECT_TRUE(world.calibrations.empty());
+    EXPECT_EQ(world.question.asked, 0);
+
+    world.LoseController();
+    client.Read(3);
+    world.ReportProbe();
+    client.ResumeAndStart(4, 5);
+    client.Read(10);
+    EXPECT_EQ(client.Answers().back(), "acknowledged and measures");
+    EXPECT_TRUE(world.calibrations.empty());
+    EXPECT_EQ(world.question.asked, 0);
+    EXPECT_EQ(world.WorkerTip(), kProbeTip);
+    EXPECT_EQ(world.processor->GetCurrentStateId(), ACTIVE);
+}
 
 }  // namespace

@@ -16,10 +16,12 @@
 // While it measures it reads its command connection too: a measurement that
 // Vorn's error ends (the controller went away) is told with Vorn's reason;
 // the client then resumes Vorn's error and starts again, every second until
-// the measurement runs (the first failure told once, the new start told),
-// and prints the poses that follow. SIGINT or SIGTERM meanwhile ends it as
-// a measurement stopped (by the error); Vorn's server resumes an error that
-// a leaving client leaves.
+// the measurement runs (each failure whose reason differs from the one told
+// last is told, the same reason again after a minute; the new start told),
+// and prints the poses that follow. Every pose Vorn sent before its error is
+// printed, once and in order, also one that arrives while the client tries
+// again. SIGINT or SIGTERM meanwhile ends it as a measurement stopped (by
+// the error); Vorn's server resumes an error that a leaving client leaves.
 //
 // With --commands it selects the camera and the probe as well, then takes
 // its requests from standard input, one word a line (start, trigger, stop,
@@ -196,17 +198,32 @@ bool Acknowledged(const std::optional<RemoteFrame>& reply, const char* what)
 // Why a measurement's poses ended.
 enum class PosesEnd { kAsked, kVornClosed, kVornError };
 
+// Prints the poses of one cycle frame of the data connection.
+void PrintCycle(const RemoteFrame& frame, long& printed)
+{
+    const auto cycle = RemoteControlClient::CycleOf(frame);
+    if (!cycle) return;
+    for (const RemoteControlClient::Value& value : cycle->values) {
+        if (value.payload.size() < 24) continue;
+        std::printf("pose %.3f %.3f %.3f\n", DoubleAt(value.payload, 0), DoubleAt(value.payload, 8),
+                    DoubleAt(value.payload, 16));
+        std::fflush(stdout);
+        ++printed;
+    }
+}
+
 // Prints the poses of the measurement that runs until --cycles poses were
 // printed, SIGINT or SIGTERM arrives, Vorn closes a connection or Vorn's
 // error (a spontaneous error on the command connection, whose reason goes to
 // reason) ends the measurement. The command connection is read whenever no
-// pose waits, and at least every 50 ms.
+// pose waits, and at least every 50 ms; a pose read is printed before.
 PosesEnd PrintPoses(RemoteControlClient& client, long cycles, long& printed, std::string& reason)
 {
     constexpr auto kCommandEvery = std::chrono::milliseconds(50);
     auto commandRead = std::chrono::steady_clock::now();
     while (g_stop == 0 && (cycles == 0 || printed < cycles)) {
         const auto frame = client.ReadData(nullptr, kCommandEvery);
+        if (frame) PrintCycle(*frame, printed);
         if (!frame && client.DataClosed()) return PosesEnd::kVornClosed;
         if (!frame || std::chrono::steady_clock::now() - commandRead >= kCommandEvery) {
             commandRead = std::chrono::steady_clock::now();
@@ -217,18 +234,19 @@ PosesEnd PrintPoses(RemoteControlClient& client, long cycles, long& printed, std
             }
             if (client.CommandClosed()) return PosesEnd::kVornClosed;
         }
-        if (!frame) continue;
-        const auto cycle = RemoteControlClient::CycleOf(*frame);
-        if (!cycle) continue;
-        for (const RemoteControlClient::Value& value : cycle->values) {
-            if (value.payload.size() < 24) continue;
-            std::printf("pose %.3f %.3f %.3f\n", DoubleAt(value.payload, 0), DoubleAt(value.payload, 8),
-                        DoubleAt(value.payload, 16));
-            std::fflush(stdout);
-            ++printed;
-        }
     }
     return PosesEnd::kAsked;
+}
+
+// Prints the poses that have arrived on the data connection (while nothing
+// measures, those Vorn sent before its error), up to --cycles poses.
+void PrintArrivedPoses(RemoteControlClient& client, long cycles, long& printed)
+{
+    while (cycles == 0 || printed < cycles) {
+        const auto frame = client.ReadData(nullptr, std::chrono::milliseconds(1));
+        if (!frame) return;
+        PrintCycle(*frame, printed);
+    }
 }
 
 // Sends the request and waits for its result, however SIGINT or SIGTERM
@@ -248,11 +266,14 @@ bool Carried(RemoteControlClient& client, uint16_t sent, uint16_t request, std::
 
 // After Vorn's error ended the measurement: resumes the error and starts
 // again, every second, until the measurement runs (true) or SIGINT, SIGTERM
-// or a closed connection ends the client (false). The first failure is
-// told, once.
-bool MeasureAgain(RemoteControlClient& client, uint16_t& request)
+// or a closed connection ends the client (false). A failure is told when its
+// reason differs from the one told last, or a minute after that was told;
+// the poses that arrive meanwhile are printed.
+bool MeasureAgain(RemoteControlClient& client, uint16_t& request, long cycles, long& printed)
 {
-    bool told = false;
+    constexpr auto kTellAgainAfter = std::chrono::minutes(1);
+    std::optional<std::string> told;   // the reason told last
+    auto toldAt = std::chrono::steady_clock::now();
     for (;;) {
         std::string reason;
         const uint16_t resume = request++;
@@ -265,14 +286,20 @@ bool MeasureAgain(RemoteControlClient& client, uint16_t& request)
             std::fputs("example-client: measuring again\n", stderr);
             return true;
         }
-        if (!told) {
+        if (!told || *told != reason) {
             std::fprintf(stderr, "example-client: the measurement does not start again (trying every second): %s\n",
                          reason.c_str());
-            told = true;
+            told = reason;
+            toldAt = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - toldAt >= kTellAgainAfter) {
+            std::fprintf(stderr, "example-client: the measurement has not started again for a minute: %s\n",
+                         reason.c_str());
+            toldAt = std::chrono::steady_clock::now();
         }
         // The notices the failed start brings are read and let go.
         const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (g_stop == 0 && !client.CommandClosed() && std::chrono::steady_clock::now() < retry) {
+            PrintArrivedPoses(client, cycles, printed);
             static_cast<void>(client.ReadCommand(nullptr, std::chrono::milliseconds(100)));
         }
         if (g_stop != 0 || client.CommandClosed()) return false;
@@ -396,7 +423,7 @@ int main(int argc, char** argv)
         if (end == PosesEnd::kVornClosed) std::fputs("example-client: Vorn closed the connection\n", stderr);
         if (end != PosesEnd::kVornError) break;
         std::fprintf(stderr, "example-client: Vorn's error ended the measurement: %s\n", reason.c_str());
-        measuring = MeasureAgain(client, request);
+        measuring = MeasureAgain(client, request, arguments.cycles, printed);
         if (measuring) continue;
         if (client.CommandClosed()) {
             std::fputs("example-client: Vorn closed the connection\n", stderr);

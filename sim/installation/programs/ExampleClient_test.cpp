@@ -6,11 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -33,6 +35,7 @@
 #include "core/UniqueFd.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
+#include "net/testsupport/LoopbackSocket.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "worker_boundary/VornWorkerCommandBoundary.h"
 
@@ -248,6 +251,9 @@ public:
         Report(kWorkerReportedError);
         ASSERT_TRUE(m_boundary.GetResultQueue().PushBack({0, kControllerLost}));
     }
+    // The controller is back with a tip whose model is not stored: STARTs
+    // fail for that reason now.
+    void ControllerBackOnAnotherTip() { m_startFailure = kNotCalibrated; }
     // The worker connects again by itself.
     void ControllerComes()
     {
@@ -261,6 +267,9 @@ public:
         "96970\xA7VornWorker::CreateXml() Error. \n\t The selected camera ${camera} is not connected to Pylo. \n\t "
         "Turn on the camera and try again.\n\t (VORNWORKER_CREATEXML_SELECTED_CAMERA_NOTAVAILABLE)"
         "($camera=\"C1\")";
+    static constexpr const char* kNotCalibrated =
+        "96924\xA7VornWorker::CreateXml() Error. \n\t The Aerotip ${SERIALNBR} is not calibrated with tip number "
+        "${TIP_NBR}. \n\t (VORNWORKER_CREATEXML_AEROTIPNOTCALIBRATEDWITHCURRENTTIP)($TIP_NBR=\"5\",$SERIALNBR=\"4711\")";
     static constexpr const char* kStartInError =
         "96962\xA7VornWorker::HandleQueuedCommands() Error. \n\t The system cannot start when in error state. \n\t "
         "(VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE)";
@@ -283,7 +292,7 @@ private:
             if (!m_controller) {
                 ++m_failedStarts;
                 Report(kWorkerReportedError);
-                return Answer(command.commandId, kControllerLost);
+                return Answer(command.commandId, m_startFailure);
             }
             Report(kWorkerReportedMeasuring);
             return Answer(command.commandId, "");
@@ -303,6 +312,7 @@ private:
 
     VornWorkerCommandBoundary& m_boundary;
     bool m_controller = true;
+    const char* m_startFailure = kControllerLost;
     int m_state = kWorkerReportedIdle;
     long m_poses = 0;
     int m_failedStarts = 0;
@@ -314,20 +324,22 @@ size_t Lines(const std::string& text)
 }
 
 // The controller goes away once poses flow. The client tells the error with
-// Vorn's reason and resumes it and starts again every second, telling the
-// first failure once. Then, by the case: the controller comes back after
-// two failed starts, and the client prints the poses that follow (none
-// missing, none twice) until Ctrl-C ends it with 0; Ctrl-C comes while the
-// controller is away, and the client ends with 0 (its measurement stopped,
-// by the error) and Vorn is not left in error; or Vorn goes away meanwhile,
-// and the client ends with 1.
-enum class AfterTheLoss { kControllerComesBack, kCtrlC, kVornGoes };
+// Vorn's reason and resumes it and starts again every second, telling each
+// failure whose reason differs from the one told last, once. Then, by the
+// case: the controller comes back after two failed starts (or after two
+// more that fail for another reason: a tip without a model), and the client
+// prints the poses that follow (none missing, none twice) until Ctrl-C ends
+// it with 0; Ctrl-C comes while the controller is away, and the client ends
+// with 0 (its measurement stopped, by the error) and Vorn is not left in
+// error; or Vorn goes away meanwhile, and the client ends with 1.
+enum class AfterTheLoss { kControllerComesBack, kAnotherReasonFirst, kCtrlC, kVornGoes };
 
 struct RestartCase {
     const char* name;
     AfterTheLoss after;
     int exitCode;
     const char* told;   // a line of the error output besides the error and its first failed start
+    size_t refusalsTold = 1;
 };
 
 void PrintTo(const RestartCase& restart, std::ostream* out)
@@ -355,9 +367,11 @@ TEST_P(ExampleClientRestartTest, AMeasurementEndedByVornsErrorIsToldAndStartedAg
             ASSERT_NO_FATAL_FAILURE(worker.ControllerGoes());
             posesBeforeTheLoss = worker.Poses();
             phase = kAway;
-        } else if (phase == kAway && worker.FailedStarts() >= 2) {
+        } else if (phase == kAway && after == AfterTheLoss::kAnotherReasonFirst && worker.FailedStarts() == 2) {
+            worker.ControllerBackOnAnotherTip();
+        } else if (phase == kAway && worker.FailedStarts() >= (after == AfterTheLoss::kAnotherReasonFirst ? 4 : 2)) {
             phase = kEnding;
-            if (after == AfterTheLoss::kControllerComesBack) {
+            if (after == AfterTheLoss::kControllerComesBack || after == AfterTheLoss::kAnotherReasonFirst) {
                 ASSERT_NO_FATAL_FAILURE(worker.ControllerComes());
                 phase = kBack;
             } else if (after == AfterTheLoss::kCtrlC) {
@@ -384,7 +398,9 @@ TEST_P(ExampleClientRestartTest, AMeasurementEndedByVornsErrorIsToldAndStartedAg
               0u)
         << errors;
     const std::string notAgain = "example-client: the measurement does not start again (trying every second): ";
-    EXPECT_EQ(errors.find(notAgain, 1), errors.rfind(notAgain)) << errors;   // told once
+    size_t told = 0;
+    for (size_t at = errors.find(notAgain); at != std::string::npos; at = errors.find(notAgain, at + 1)) ++told;
+    EXPECT_EQ(told, GetParam().refusalsTold) << errors;   // each reason once
     EXPECT_NE(errors.find(GetParam().told), std::string::npos) << errors;
     // The poses the worker sent, in order, each once, up to the end.
     const std::string output = client->Output();
@@ -398,7 +414,7 @@ TEST_P(ExampleClientRestartTest, AMeasurementEndedByVornsErrorIsToldAndStartedAg
     const std::string last = "example-client: " + std::to_string(Lines(output)) + " poses" +
                              (GetParam().exitCode == 0 ? ", measurement stopped" : "") + "\n";
     EXPECT_TRUE(errors.ends_with(last)) << errors;
-    if (after == AfterTheLoss::kControllerComesBack) {
+    if (after == AfterTheLoss::kControllerComesBack || after == AfterTheLoss::kAnotherReasonFirst) {
         EXPECT_GE(Lines(output), static_cast<size_t>(posesBeforeTheLoss) + 5);
         EXPECT_NE(errors.find("example-client: measuring again\n"), std::string::npos) << errors;
     } else {
@@ -416,10 +432,133 @@ INSTANTIATE_TEST_SUITE_P(
     ControllerLost, ExampleClientRestartTest,
     testing::Values(RestartCase{"ControllerComesBack", AfterTheLoss::kControllerComesBack, 0,
                                 "\nexample-client: measuring again\n"},
+                    RestartCase{"ControllerComesBackOnATipWithoutModel", AfterTheLoss::kAnotherReasonFirst, 0,
+                                "\nexample-client: the measurement does not start again (trying every second): "
+                                "VornWorker::CreateXml() Error. \n\t The Aerotip 4711 is not calibrated with tip "
+                                "number 5.",
+                                2},
                     RestartCase{"CtrlCWhileTheControllerIsAway", AfterTheLoss::kCtrlC, 0, "\nexample-client: "},
                     RestartCase{"VornGoesWhileTheControllerIsAway", AfterTheLoss::kVornGoes, 1,
                                 "\nexample-client: Vorn closed the connection\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The client's data connection carried through the test to the server's,
+// which can hold the server's bytes back (a slow network) or pass them on a
+// few at a time, while the command connection's frames go on.
+class DataRelay {
+public:
+    enum class Mode { kPass, kHold, kTrickle };
+
+    explicit DataRelay(uint16_t serverPort) : m_serverPort(serverPort)
+    {
+        m_listener.Reset(loopback::BindLoopback(SOCK_STREAM, 0));
+        if (!m_listener || ::listen(m_listener.Get(), 1) != 0) return;
+        m_port = loopback::BoundPort(m_listener.Get());
+        m_thread = std::thread([this] { Carry(); });
+    }
+    ~DataRelay()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    uint16_t Port() const { return m_port; }
+    void Set(Mode mode) { m_mode = mode; }
+
+private:
+    // Trickled: this many bytes a step, so that a few frames of poses take
+    // many steps.
+    static constexpr size_t kTrickleBytes = 64;
+    static constexpr auto kTrickleStep = std::chrono::milliseconds(2);
+
+    void Carry()
+    {
+        UniqueFd client;
+        UniqueFd server;
+        char buffer[4096];
+        while (!m_stop) {
+            if (!client) {
+                pollfd listening{m_listener.Get(), POLLIN, 0};
+                if (::poll(&listening, 1, 10) <= 0) continue;
+                client.Reset(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+                server.Reset(loopback::ConnectLoopback(m_serverPort));
+                if (!client || !server) return;
+                continue;
+            }
+            const Mode mode = m_mode;
+            // Trickled bytes come a step apart: the frames they make up take
+            // longer than the client's reads of its command connection.
+            if (mode == Mode::kTrickle) std::this_thread::sleep_for(kTrickleStep);
+            pollfd ends[2] = {{client.Get(), POLLIN, 0}, {server.Get(), mode == Mode::kHold ? short{0} : short{POLLIN}, 0}};
+            if (::poll(ends, 2, 10) <= 0) continue;
+            for (int end = 0; end < 2; ++end) {
+                if ((ends[end].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+                const size_t most = end == 1 && mode == Mode::kTrickle ? kTrickleBytes : sizeof buffer;
+                const ssize_t n = ::recv(ends[end].fd, buffer, most, 0);
+                if (n <= 0 || !loopback::SendAll(ends[1 - end].fd, std::string(buffer, static_cast<size_t>(n)))) return;
+            }
+        }
+    }
+
+    uint16_t m_serverPort;
+    uint16_t m_port = 0;
+    UniqueFd m_listener;
+    std::atomic<DataRelay::Mode> m_mode{Mode::kPass};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;   // last: it starts once the members above are made
+};
+
+// Vorn's error comes while poses it sent before it are still on their way:
+// they are held back on the data connection, then come a few bytes at a
+// time, and the error comes once the first of them is printed. The client
+// prints each pose sent, once and in order, also those that arrive after
+// the error while it tries to measure again; Ctrl-C then ends it with 0.
+TEST_F(ExampleClientTest, EveryPoseSentBeforeVornsErrorIsPrintedOnceInOrder)
+{
+    DataRelay relay(dataPort);
+    ASSERT_NE(relay.Port(), 0);
+    client.emplace(folder.Path(), std::vector<std::string>{"--port", std::to_string(commandPort), "--data-port",
+                                                           std::to_string(relay.Port()), "--wait", "30"});
+    ASSERT_TRUE(client->Started());
+    ControllerRestartWorker worker(harness->worker);
+    enum { kMeasuring, kHeld, kTrickled, kAway, kEnding } phase = kMeasuring;
+    constexpr long kHeldPoses = 20;
+    long printedWhenHeld = 0;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (!client->Ended() && std::chrono::steady_clock::now() < until) {
+        harness->Go();
+        if (phase <= kHeld) ASSERT_NO_FATAL_FAILURE(worker.Serve());
+        harness->Go();
+        const long printed = static_cast<long>(Lines(client->Output()));
+        if (phase == kMeasuring && printed >= 3) {
+            relay.Set(DataRelay::Mode::kHold);
+            printedWhenHeld = worker.Poses();
+            phase = kHeld;
+        } else if (phase == kHeld && worker.Poses() >= printedWhenHeld + kHeldPoses) {
+            relay.Set(DataRelay::Mode::kTrickle);
+            phase = kTrickled;
+        } else if (phase == kTrickled && printed > printedWhenHeld) {
+            ASSERT_NO_FATAL_FAILURE(worker.ControllerGoes());
+            phase = kAway;
+        } else if (phase == kAway && printed == worker.Poses()) {
+            client->Interrupt();
+            phase = kEnding;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(client->Ended()) << "phase " << phase << ", " << Lines(client->Output()) << " poses printed of "
+                                 << worker.Poses() << " sent\n"
+                                 << client->Errors();
+    EXPECT_EQ(client->ExitCode(), 0) << client->Errors();
+    std::string expected;
+    char line[64];
+    for (long pose = 0; pose < worker.Poses(); ++pose) {
+        std::snprintf(line, sizeof line, "pose %.3f 0.000 0.000\n", static_cast<double>(pose));
+        expected += line;
+    }
+    EXPECT_EQ(client->Output(), expected);
+    EXPECT_NE(client->Errors().find("example-client: Vorn's error ended the measurement: "), std::string::npos)
+        << client->Errors();
+}
 
 // A client that Vorn does not admit tells the reason of Vorn's last refusal
 // in words, not only that it was refused.
