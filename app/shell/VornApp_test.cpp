@@ -1323,6 +1323,60 @@ TEST_F(VornAppTest, TheTerminalsInterruptEndsTheCompanionsAsTheEndDoes)
     EXPECT_EQ(ReadWholeFile(notes / "term.txt"), "asked to end\n") << "the companion was not asked to end";
 }
 
+// The worker asks for the next calibration's companion while the one of a
+// calibration that has ended still runs (it may be asking its user whether
+// to save over what the new one writes): that one is ended first and the
+// user told why, and the new one runs alone. One that ended on its own is
+// nothing to tell.
+TEST_F(VornAppTest, ALaunchEndsTheCompanionOfAnEndedCalibrationFirstAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool endsOnItsOwn;
+    };
+    for (const Case c : {Case{"StillRunning", false}, Case{"EndedOnItsOwn", true}}) {
+        SCOPED_TRACE(c.name);
+        options.companionNoticeMs = 100;
+        options.companionEndLimitMs = 100;
+        options.companionTermGraceMs = 60000;   // it ends as soon as it is asked
+        TempFolder first;
+        TempFolder second;
+        VornApp& vorn = MakeApp();
+        ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+        windows.messages.clear();   // the start-up's
+        const fs::path answer = first / "answered";
+        vorn.GetGuiDocument().RequestLaunchApplication(
+            VORN_ARGV_ECHO, "--until-file " + QuoteArgument(answer) + " " + QuoteArgument(first.Path()));
+        vorn.LaunchNextApplication();
+        ASSERT_TRUE(AppEventually([&] { return fs::exists(first / "ready.txt"); }));
+        if (c.endsOnItsOwn) {
+            WriteWholeFile(answer, "yes");
+            ASSERT_TRUE(AppEventually(
+                [&] { return RunningChildren(VORN_ARGV_ECHO).empty() && ZombieChildren().empty(); }));
+        }
+        vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO,
+                                                       "--until-term " + QuoteArgument(second.Path()));
+        vorn.LaunchNextApplication();
+        ASSERT_TRUE(AppEventually([&] { return fs::exists(second / "ready.txt"); }));
+        EXPECT_EQ(RunningChildren(VORN_ARGV_ECHO).size(), 1u);
+        EXPECT_EQ(ReadWholeFile(first / "ended.txt"), c.endsOnItsOwn ? "on its own\n" : "");
+        const std::string name = fs::path(VORN_ARGV_ECHO).filename().string();
+        if (c.endsOnItsOwn) {
+            EXPECT_TRUE(windows.messages.empty());
+        } else {
+            EXPECT_EQ(windows.messages,
+                      std::vector<std::string>{
+                          "Vorn - Warning|" + name +
+                          " was still running for a calibration that had ended, and may have been asking whether "
+                          "to save it.\nVorn ended it without saving before the new calibration: one Ostrel or "
+                          "Dovan runs at a time, and a calibration that has ended writes nothing over a newer one."});
+        }
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+        EXPECT_EQ(ReadWholeFile(second / "term.txt"), "asked to end\n");
+        app.reset();
+    }
+}
+
 // The worker gave up on a companion that did not open its channel in time:
 // the companion of that launch is told to end (it takes it as soon as it
 // runs), and one that has ended is reaped at once, not at the next launch.
