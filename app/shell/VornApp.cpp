@@ -804,7 +804,7 @@ void VornApp::EndCompanions()
     const VornAppWindows::CompanionWait waited = m_windows.WaitForCompanions(
         "Vorn ends once " + names + " has ended.\n" + names +
             " may be asking you a question: answer it there.\n\nEnd now ends " + names + " without an answer.",
-        [this] { return m_companions.WaitForAll(0); });
+        [this] { return m_companions.WaitForAll(0); }, m_options.companionEndLimitMs);
     if (waited == VornAppWindows::CompanionWait::kEnded) return;
     if (waited == VornAppWindows::CompanionWait::kNobodyToAsk &&
         m_companions.WaitForAll(m_options.companionEndLimitMs)) {

@@ -97,10 +97,12 @@ struct VornAppOptions {
     // whether to keep what it calibrated. For companionNoticeMs they end
     // unseen; then the windows say that the program waits for them, for as
     // long as they run, until the user (or another end signal) asks to end
-    // them now. Where nobody can be asked (no display), they get
-    // companionEndLimitMs more. A companion that is to end is asked first
-    // (SIGTERM) and killed when it still runs companionTermGraceMs later; so
-    // is one still running when the worker asks for the next companion.
+    // them now. Where nobody can be asked (no display), and where an end
+    // signal ended the program (a system's shut-down does not wait for
+    // good), they get companionEndLimitMs more. A companion that is to end
+    // is asked first (SIGTERM) and killed when it still runs
+    // companionTermGraceMs later; so is one still running when the worker
+    // asks for the next companion.
     uint32_t companionNoticeMs = 3000;
     uint32_t companionEndLimitMs = 10000;
     uint32_t companionTermGraceMs = 2000;

@@ -78,9 +78,11 @@ public:
     void ProcessEvents() override {}
     void DestroyMainWindow() override { calls.push_back("destroy"); }
     AcquisitionWindowPort* AutomaticReferenceWindows() override { return referenceWindows; }
-    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended) override
+    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended,
+                                    uint32_t signalLimitMs) override
     {
         companionWaits.push_back(text);
+        companionSignalLimits.push_back(signalLimitMs);
         return companionWait ? companionWait(ended) : CompanionWait::kNobodyToAsk;
     }
 
@@ -93,6 +95,7 @@ public:
     bool jumpBusy = false;
     AcquisitionWindowPort* referenceWindows = nullptr;   // borrowed
     std::vector<std::string> companionWaits;
+    std::vector<uint32_t> companionSignalLimits;
     // What the user does while the notice shows; none: nobody sees it.
     std::function<CompanionWait(const std::function<bool()>& ended)> companionWait;
 };
@@ -1201,6 +1204,8 @@ TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
                                        " without an answer."});
     EXPECT_EQ(ReadWholeFile(root / "ended.txt"), "on its own\n");
     EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
+    // Where an end signal ended the program, the notice waits so long.
+    EXPECT_EQ(windows.companionSignalLimits, std::vector<uint32_t>{100});
 }
 
 // Vorn keeps its lock while it waits for a companion that asks its user: a
