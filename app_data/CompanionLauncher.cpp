@@ -119,3 +119,10 @@ void CompanionProcesses::EndAll(uint32_t graceMs)
     m_children.clear();
     m_latest = nullptr;
 }
+
+std::vector<std::string> CompanionProcesses::EndRunning(uint32_t graceMs)
+{
+    std::vector<std::string> names = RunningNames();
+    if (!names.empty()) EndAll(graceMs);
+    return names;
+}

@@ -182,4 +182,38 @@ TEST(CompanionLauncher, EndingAllAsksBeforeItKills)
     }
 }
 
+// Before a launch the companions still running end, as at the program's
+// end, and are named so that the user can be told; one that ended on its
+// own, or none at all, is nothing to tell.
+TEST(CompanionLauncher, EndingTheRunningOnesNamesThem)
+{
+    struct Case {
+        const char* name;
+        bool launched;
+        bool endsFirst;   // it ended on its own before
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"NoneLaunched", false, false, {}},
+        {"EndedOnItsOwn", true, true, {}},
+        {"StillRunning", true, false, {"platform_argv_echo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        CompanionProcesses companions;
+        std::string why;
+        if (c.endsFirst) {
+            ASSERT_EQ(companions.Launch("/bin/true", "", why), 0) << why;
+            ASSERT_TRUE(CompanionsLeftRunning(companions, 0));
+        } else if (c.launched) {
+            ASSERT_NO_FATAL_FAILURE(LaunchTermNoting(companions, folder.Path()));
+        }
+        EXPECT_EQ(companions.EndRunning(60000), c.named);
+        EXPECT_TRUE(companions.RunningNames().empty());
+        EXPECT_EQ(std::filesystem::exists(folder / "term.txt"), !c.named.empty());
+        companions.EndAll(60000);   // none outlives the test, whatever its outcome
+    }
+}
+
 }  // namespace

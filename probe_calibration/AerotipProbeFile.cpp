@@ -1,5 +1,6 @@
 #include "probe_calibration/AerotipProbeFile.h"
 
+#include "core/RegularFile.h"
 #include "core/ZErrorReport.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/ProbeCalibrationErrors.h"
@@ -71,6 +72,14 @@ int SaveAerotipTip(const std::string& path, int tipNumber, double tipDiameter, c
     file.AddProbeModel(tip);
     if (file.WriteToFile(path) != 0) return AddCascadedError(OSTREL_SAVE);
     return 0;
+}
+
+ProbeFileStamp StampProbeFile(const std::string& path)
+{
+    ProbeFileStamp stamp;
+    stamp.readResult =
+        ReadRegularFileQuietly(path, stamp.bytes, GetMaxLoadedFileBytes(LoadedFileKind::kSettings));
+    return stamp;
 }
 
 int ImportAerotipTip(const std::string& path, int tipNumber, VectorArray& markers)

@@ -36,6 +36,16 @@ double ReadTipDiameter(const std::string& path, int tipNumber);
 // names another serial), OSTREL_SAVE over the write's error.
 [[nodiscard]] int SaveAerotipTip(const std::string& path, int tipNumber, double tipDiameter,
                                  const VectorArray& markers, const ZCalibrationRecord& record);
+// What stood at the probe file's path when it was looked at: its bytes, or
+// why there were none to read (a missing file among them). Two stamps are
+// equal when nothing wrote the file between them.
+struct ProbeFileStamp {
+    int readResult = 0;   // 0, or the quiet read's code (1906 for a missing file)
+    std::string bytes;
+    bool operator==(const ProbeFileStamp&) const = default;
+};
+// The stamp of the file as it stands now; raises nothing.
+ProbeFileStamp StampProbeFile(const std::string& path);
 // The markers of the file's first Aerotip model of the tip. 0, or (markers
 // untouched) OSTREL_IMPORT over the read's error or OSTREL_IMPORT_NOTIP.
 [[nodiscard]] int ImportAerotipTip(const std::string& path, int tipNumber, VectorArray& markers);

@@ -35,4 +35,5 @@ enum : int {
     OSTREL_SAVE = 141104,              // the calibrated tip was not stored
     OSTREL_IMPORT = 141105,            // the probe file did not read
     OSTREL_IMPORT_NOTIP = 141106,      // the probe file holds no model of the tip
+    OSTREL_SAVE_CHANGED = 141107,      // the probe file changed after Ostrel read it
 };

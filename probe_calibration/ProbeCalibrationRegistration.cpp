@@ -40,6 +40,7 @@ std::span<const ErrorText> ProbeLibraryErrorTexts()
         {OSTREL_SAVE, true, "SaveAerotipTip() Error \n\t The calibrated tip was not stored (OSTREL_SAVE)"},
         {OSTREL_IMPORT, true, "ImportAerotipTip() Error \n\t The probe file could not be read (OSTREL_IMPORT)"},
         {OSTREL_IMPORT_NOTIP, true, "ImportAerotipTip() Error \n\t The probe file holds no model of this tip (OSTREL_IMPORT_NOTIP)"},
+        {OSTREL_SAVE_CHANGED, true, "ProbeCalibrationSession::Save() Error \n\t Another calibration changed the probe file after Ostrel read it (OSTREL_SAVE_CHANGED)"},
     };
     return kTexts;
 }

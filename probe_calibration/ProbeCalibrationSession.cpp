@@ -67,24 +67,37 @@ void ProbeCalibrationSession::FreeProbe()
     m_probe.reset();
 }
 
+double ProbeCalibrationSession::ReadProbeFile(const std::string& path, int tipNumber)
+{
+    // Noted before the read: a file written in between is taken as changed.
+    m_fileKnown = StampProbeFile(path);
+    return ReadTipDiameter(path, tipNumber);
+}
+
 int ProbeCalibrationSession::Save(const std::string& path, int tipNumber, double tipDiameter,
                                   const ZCalibrationRecord& record)
 {
     VectorArray markers;
     {
         std::lock_guard lock(m_probeLock);
-        if (!m_probe) return SetRootErrorFromMap(OSTREL_SAVE);
+        if (!m_probe || !m_fileKnown) return SetRootErrorFromMap(OSTREL_SAVE);
         markers = m_probe->GetMarkerLocation();
     }
+    // Vorn may have ended this calibration and started another, whose
+    // Ostrel stored its tip since: that tip is the newer one and stays.
+    if (StampProbeFile(path) != *m_fileKnown) return SetRootErrorFromMap(OSTREL_SAVE_CHANGED);
     if (const int result = SaveAerotipTip(path, tipNumber, tipDiameter, markers, record)) return result;
+    m_fileKnown = StampProbeFile(path);
     m_shared.changed = 0;
     return 0;
 }
 
 int ProbeCalibrationSession::Import(const std::string& path, int tipNumber)
 {
+    const ProbeFileStamp read = StampProbeFile(path);
     VectorArray markers;
     if (const int result = ImportAerotipTip(path, tipNumber, markers)) return result;
+    m_fileKnown = read;
     std::lock_guard lock(m_probeLock);
     if (m_probe) {
         m_probe->SetMarkerLocation(markers);

@@ -5,7 +5,7 @@
 // window holds one session and calls it from its own thread.
 //
 //   ProbeCalibrationSession session(sink);        // sink: Vorn's confirm and abort
-//   session.CreateProbe(ReadTipDiameter(path, tip));
+//   session.CreateProbe(session.ReadProbeFile(path, tip));
 //   if (!session.StartThreads()) ...;              // "Unable to start calibration!"
 //   ...
 //   if (session.NeedsSaveQuestion() && userSaysYes) session.Save(path, tip, diameter, record);
@@ -18,8 +18,10 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "probe_calibration/AerotipProbeFile.h"
 #include "probe_calibration/CalibrationProcedure.h"
 #include "probe_calibration/CalibrationState.h"
 #include "probe_calibration/OstrelLinkIntake.h"
@@ -54,12 +56,18 @@ public:
     // The probe changed since it was last saved or imported and its origin
     // is calibrated: the user is asked to save before the probe goes.
     bool NeedsSaveQuestion() const { return m_shared.changed != 0 && m_originDone; }
+    // The tip's diameter as the probe file gives it (ReadTipDiameter); what
+    // the file held is noted for the saves.
+    double ReadProbeFile(const std::string& path, int tipNumber);
     // Stores the probe's LED model as the tip; the changed flag clears on
-    // success. 0 or the code raised (SaveAerotipTip; OSTREL_SAVE without a
-    // probe).
+    // success. Only over the file as this session last read or wrote it: a
+    // file that another calibration (another Ostrel) wrote since is left as
+    // it is, OSTREL_SAVE_CHANGED. 0 or the code raised (SaveAerotipTip;
+    // OSTREL_SAVE without a probe or before the file was read).
     [[nodiscard]] int Save(const std::string& path, int tipNumber, double tipDiameter, const ZCalibrationRecord& record);
     // Takes the tip's stored LED model into the probe and marks it calibrated
-    // and unchanged. 0 or the code raised (ImportAerotipTip).
+    // and unchanged; the file as read is the one later saves go over. 0 or
+    // the code raised (ImportAerotipTip).
     [[nodiscard]] int Import(const std::string& path, int tipNumber);
     // The window saw three points of an origin calibration.
     void SetOriginDone() { m_originDone = true; }
@@ -79,6 +87,9 @@ private:
     std::mutex m_probeLock;
     AxisCalibration m_axes;
     bool m_originDone = false;
+    // The probe file as this session last read or wrote it; none before it
+    // was read.
+    std::optional<ProbeFileStamp> m_fileKnown;
     // Declared before the threads, so that even without FreeProbe it goes
     // after them.
     std::unique_ptr<T6DProbe> m_probe;

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/ProbeCalibrationErrors.h"
 #include "probe_calibration/testsupport/SwungAerotip.h"
 #include "reference/ZOstrelCommunication.h"
 #include "settings/ZUnifiedProbeModel.h"
@@ -64,6 +67,49 @@ TEST(ProbeCalibrationSession, AsksToSaveWheneverCalibratedProbeChanged)
     }
 }
 
+// A session stores its tip only over the probe file as it last read or
+// wrote it: a tip another calibration stored since stays, unless the user
+// imported it into this session.
+TEST(ProbeCalibrationSession, SavesOnlyOverTheFileItLastReadOrWrote)
+{
+    struct Case {
+        const char* name;
+        bool read;            // the session read the file first
+        bool anotherStores;   // another calibration stores the tip after that
+        bool imported;        // the user imported the stored tip after that
+        int result;
+    };
+    const Case cases[] = {
+        {"LeftAlone", true, false, false, 0},
+        {"StoredByAnother", true, true, false, OSTREL_SAVE_CHANGED},
+        {"StoredByAnotherAndImported", true, true, true, 0},
+        {"NeverRead", false, false, false, OSTREL_SAVE},
+    };
+    ZCalibrationRecord record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "4711.xml";
+        ASSERT_EQ(SaveAerotipTip(path, 2, 8.0, VectorArray(9, 1.0), record), 0);
+        QuietSink sink;
+        ProbeCalibrationSession session(sink, ChannelName());
+        session.CreateProbe(c.read ? session.ReadProbeFile(path, 2) : 10.0);
+        if (c.anotherStores) ASSERT_EQ(SaveAerotipTip(path, 2, 9.0, VectorArray(9, 1.0), record), 0);
+        if (c.imported) ASSERT_EQ(session.Import(path, 2), 0);
+        const std::string before = ReadWholeFile(path);
+        session.Shared().changed = 1;
+        EXPECT_EQ(session.Save(path, 2, 6.0, record), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(ReadTipDiameter(path, 2), 6.0);
+            EXPECT_EQ(session.Shared().changed.load(), 0);
+        } else {
+            EXPECT_EQ(ErrorCodeSequence(), std::vector<int>{c.result});
+            EXPECT_EQ(ReadWholeFile(path), before);
+            EXPECT_EQ(session.Shared().changed.load(), 1);
+        }
+    }
+}
+
 // Vorn's calibrate-Aerotip as Ostrel meets it: five points of the probe
 // swung about its tip, then the save into the probe file.
 TEST(ProbeCalibrationSession, CalibratesTipFromVornsSamplesIntoProbeFile)
@@ -73,7 +119,7 @@ TEST(ProbeCalibrationSession, CalibratesTipFromVornsSamplesIntoProbeFile)
     QuietSink sink;
     const std::string channel = ChannelName();
     ProbeCalibrationSession session(sink, channel);
-    session.CreateProbe(ReadTipDiameter(path, 2));
+    session.CreateProbe(session.ReadProbeFile(path, 2));
     CCalibrationExchange ui;
     ui.command = CalibrationCommand::Origin;
     ui.Exchange(&session.DialogRecord(), CCalibrationExchange::kPublishCommand);

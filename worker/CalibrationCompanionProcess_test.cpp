@@ -915,6 +915,70 @@ TEST_P(CompanionEndTest, ACompanionThatMissesItsLaunchIsToldToEnd)
     EXPECT_TRUE(companions.WaitForAll(60000));
 }
 
+// The windows' part for the companion a calibration asks for, as they
+// serve it: the companions still running end first (ended names them), and
+// the program starts with the peer's options in front; peer watches it.
+void ServeLaunchAsTheWindowsDo(CompanionProcessTest& test, CompanionProcesses& companions,
+                               const std::string& peerOptions, const std::string& logName,
+                               std::vector<std::string>& ended)
+{
+    ended = companions.EndRunning(100);   // a stopped companion takes no SIGTERM: it is killed
+    std::string why;
+    const std::string options = peerOptions + " --channel " + test.channel + " --log " +
+                                QuoteArgument(test.folder / logName);
+    ASSERT_EQ(companions.Launch(test.requestedProgram, options + test.requestedArguments, why), 0) << why;
+    const std::vector<pid_t> started = CompanionPeerProcess::Children(test.requestedProgram);
+    ASSERT_EQ(started.size(), 1u);
+    test.peer = std::make_unique<CompanionPeerProcess>(test.folder / logName);
+    test.peer->Watch(started[0]);
+}
+
+// The companion stops answering (a stopped process) and the next life tick
+// ends its calibration, while the companion still runs: it may go on and
+// ask its user whether to save. The next calibration's launch ends it
+// first, so that no second companion runs beside the new one, which the
+// worker then talks to.
+TEST_P(CompanionEndTest, ANewCalibrationEndsTheCompanionOfTheOneThatEnded)
+{
+    UseChannel(std::string("Next") + GetParam().name);
+    CompanionProcesses companions;
+    // None outlives the test, whatever its outcome.
+    const struct EndsCompanions {
+        CompanionProcesses& companions;
+        ~EndsCompanions() { companions.EndAll(100); }
+    } endsCompanions{companions};
+    const std::string companion = GetParam().companion;
+    std::vector<std::string> ended;
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    // The program the worker names is the peer.
+    std::filesystem::copy_file(CompanionPeerProcess::ProgramPath(), requestedProgram,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(
+        ServeLaunchAsTheWindowsDo(*this, companions, "--companion " + companion + " --pause-after 1", "first.log", ended));
+    EXPECT_TRUE(ended.empty());
+    ASSERT_TRUE(CycleUntilOpen(companion)) << ErrorCodeList();
+    clock.Advance(2000ms);   // a life tick is due
+    ASSERT_TRUE(CycleUntilLogged("paused")) << ErrorCodeList();
+    ASSERT_TRUE(peer->WaitUntilStopped());
+    clock.Advance(2000ms);   // the next one goes unacknowledged
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().goneCode});
+    const std::vector<pid_t> first = CompanionPeerProcess::Children(requestedProgram);
+    ASSERT_EQ(first.size(), 1u) << "the companion of the ended calibration runs on";
+
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    ASSERT_NO_FATAL_FAILURE(
+        ServeLaunchAsTheWindowsDo(*this, companions, "--companion " + companion, "second.log", ended));
+    EXPECT_EQ(ended, std::vector<std::string>{GetParam().programFile});
+    const std::vector<pid_t> running = CompanionPeerProcess::Children(requestedProgram);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_NE(running[0], first[0]);
+    ASSERT_TRUE(CycleUntilOpen(companion)) << ErrorCodeList();
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({2, kWorkerCommandStop}));
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+}
+
 const CompanionEndCase kCompanionEndCases[] = {
     CompanionEndCase{"Dovan", kWorkerCommandCalibrateCamera, "dovan", "Dovan",
                      VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT,

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 #include "app/gui/AcquisitionWindowQtPort.h"
@@ -232,10 +233,13 @@ void VornQtWindows::DestroyMainWindow()
 }
 
 VornAppWindows::CompanionWait VornQtWindows::WaitForCompanions(const std::string& text,
-                                                               const std::function<bool()>& ended)
+                                                               const std::function<bool()>& ended,
+                                                               uint32_t signalLimitMs)
 {
     // Unlike a box of the program's own, this one shows after an end
-    // signal too: the user answers the companion, not the program.
+    // signal too: the user answers the companion, not the program. What
+    // sent the signal (a system's shut-down, a service manager) waits for
+    // the program only so long: then the companions are ended.
     const QString platform = QGuiApplication::platformName();
     if (platform == "offscreen" || platform == "minimal") return CompanionWait::kNobodyToAsk;
     QMessageBox notice(QMessageBox::Information, QObject::tr("Vorn is ending"), QStringFromBytes(text),
@@ -259,12 +263,15 @@ VornAppWindows::CompanionWait VornQtWindows::WaitForCompanions(const std::string
     QEventLoop loop;
     QTimer look;
     look.start(100);
+    const bool signalled = EndSignals::IsEndRequested();
+    const auto signalDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(signalLimitMs);
     CompanionWait result = CompanionWait::kEndNow;
     while (!endNow) {
         if (ended()) {
             result = CompanionWait::kEnded;
             break;
         }
+        if (signalled && std::chrono::steady_clock::now() >= signalDeadline) break;
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
     m_companionNotice = nullptr;

@@ -53,7 +53,8 @@ public:
     bool IsCameraJumpDialogBusy() override;
     void ProcessEvents() override;
     void DestroyMainWindow() override;
-    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended) override;
+    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended,
+                                    uint32_t signalLimitMs) override;
     // The notice of WaitForCompanions while it shows, else null.
     QMessageBox* CompanionNotice() const { return m_companionNotice; }
     AcquisitionWindowPort* AutomaticReferenceWindows() override;

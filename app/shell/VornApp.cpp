@@ -804,7 +804,7 @@ void VornApp::EndCompanions()
     const VornAppWindows::CompanionWait waited = m_windows.WaitForCompanions(
         "Vorn ends once " + names + " has ended.\n" + names +
             " may be asking you a question: answer it there.\n\nEnd now ends " + names + " without an answer.",
-        [this] { return m_companions.WaitForAll(0); });
+        [this] { return m_companions.WaitForAll(0); }, m_options.companionEndLimitMs);
     if (waited == VornAppWindows::CompanionWait::kEnded) return;
     if (waited == VornAppWindows::CompanionWait::kNobodyToAsk &&
         m_companions.WaitForAll(m_options.companionEndLimitMs)) {
@@ -870,12 +870,31 @@ void VornApp::LaunchNextApplication()
     m_guiDocument.TakeLaunchRequest(program, arguments);
     if (program.empty()) return;
     Debug("Launching " + program + " " + arguments + "\n");
+    // The worker starts a calibration only from IDLE: a companion still
+    // running belongs to one that has ended, and may still ask whether to
+    // save it over what the new one writes. Both would speak on the one
+    // channel.
+    const std::vector<std::string> ended = m_companions.EndRunning(m_options.companionTermGraceMs);
     std::string why;
-    if (m_companions.Launch(program, arguments, why) != 0) {
+    const int launched = m_companions.Launch(program, arguments, why);
+    if (!ended.empty()) TellEndedCompanions(ended);
+    if (launched != 0) {
         Message(kVornErrorCaption, why, VornAppWindows::Icon::kWarning);
         return;
     }
     m_options.clock.SleepMs(10);
+}
+
+void VornApp::TellEndedCompanions(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    Debug("Ended " + list + " of a calibration that had ended\n");
+    Message(kVornWarningCaption,
+            list + " was still running for a calibration that had ended, and may have been asking whether to "
+                   "save it.\nVorn ended it without saving before the new calibration: one Ostrel or Dovan runs "
+                   "at a time, and a calibration that has ended writes nothing over a newer one.",
+            VornAppWindows::Icon::kWarning);
 }
 
 void VornApp::EndMissedApplication()

@@ -97,9 +97,12 @@ struct VornAppOptions {
     // whether to keep what it calibrated. For companionNoticeMs they end
     // unseen; then the windows say that the program waits for them, for as
     // long as they run, until the user (or another end signal) asks to end
-    // them now. Where nobody can be asked (no display), they get
-    // companionEndLimitMs more. A companion that is to end is asked first
-    // (SIGTERM) and killed when it still runs companionTermGraceMs later.
+    // them now. Where nobody can be asked (no display), and where an end
+    // signal ended the program (a system's shut-down does not wait for
+    // good), they get companionEndLimitMs more. A companion that is to end
+    // is asked first (SIGTERM) and killed when it still runs
+    // companionTermGraceMs later; so is one still running when the worker
+    // asks for the next companion.
     uint32_t companionNoticeMs = 3000;
     uint32_t companionEndLimitMs = 10000;
     uint32_t companionTermGraceMs = 2000;
@@ -177,6 +180,8 @@ public:
     // handler (user messages 2 to 10 and 50 to 54); false for one the
     // application does not handle.
     bool HandleMainWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
+    // Ends the companions still running first and says so: never two at
+    // once.
     void LaunchNextApplication();
     // Tells the companion of the latest launch, which missed it, to end.
     void EndMissedApplication();
@@ -245,6 +250,8 @@ private:
     void StartAndWaitForThreads();
     void EndEverything();
     void EndCompanions();
+    // Tells the user that the companions named were ended before a launch.
+    void TellEndedCompanions(const std::vector<std::string>& names);
     void Debug(const std::string& line) const;
     void Message(const char* caption, const std::string& text, VornAppWindows::Icon icon);
     void ExportErrorTexts();

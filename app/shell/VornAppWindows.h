@@ -5,6 +5,7 @@
 // application's tests record what it was asked. Every call comes on the GUI
 // thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -58,13 +59,16 @@ public:
     // At the program's end, while companion programs still run: says so with
     // the text and waits as long as ended() is false while the GUI thread's
     // events go on. kEnded once ended() is true; kEndNow when the user (or
-    // another end signal) asks not to wait any longer; kNobodyToAsk at once
-    // where nobody would see it (no display).
+    // another end signal) asks not to wait any longer, and once
+    // signalLimitMs have passed where an end signal ended the program;
+    // kNobodyToAsk at once where nobody would see it (no display).
     enum class CompanionWait { kEnded, kEndNow, kNobodyToAsk };
-    virtual CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended)
+    virtual CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended,
+                                            uint32_t signalLimitMs)
     {
         static_cast<void>(text);
         static_cast<void>(ended);
+        static_cast<void>(signalLimitMs);
         return CompanionWait::kNobodyToAsk;
     }
     // The window side of the automatic reference procedure: its acquisition

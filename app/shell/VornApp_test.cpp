@@ -78,9 +78,11 @@ public:
     void ProcessEvents() override {}
     void DestroyMainWindow() override { calls.push_back("destroy"); }
     AcquisitionWindowPort* AutomaticReferenceWindows() override { return referenceWindows; }
-    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended) override
+    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended,
+                                    uint32_t signalLimitMs) override
     {
         companionWaits.push_back(text);
+        companionSignalLimits.push_back(signalLimitMs);
         return companionWait ? companionWait(ended) : CompanionWait::kNobodyToAsk;
     }
 
@@ -93,6 +95,7 @@ public:
     bool jumpBusy = false;
     AcquisitionWindowPort* referenceWindows = nullptr;   // borrowed
     std::vector<std::string> companionWaits;
+    std::vector<uint32_t> companionSignalLimits;
     // What the user does while the notice shows; none: nobody sees it.
     std::function<CompanionWait(const std::function<bool()>& ended)> companionWait;
 };
@@ -1201,6 +1204,8 @@ TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
                                        " without an answer."});
     EXPECT_EQ(ReadWholeFile(root / "ended.txt"), "on its own\n");
     EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
+    // Where an end signal ended the program, the notice waits so long.
+    EXPECT_EQ(windows.companionSignalLimits, std::vector<uint32_t>{100});
 }
 
 // Vorn keeps its lock while it waits for a companion that asks its user: a
@@ -1321,6 +1326,60 @@ TEST_F(VornAppTest, TheTerminalsInterruptEndsTheCompanionsAsTheEndDoes)
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(log);
     EXPECT_EQ(ReadWholeFile(notes / "term.txt"), "asked to end\n") << "the companion was not asked to end";
+}
+
+// The worker asks for the next calibration's companion while the one of a
+// calibration that has ended still runs (it may be asking its user whether
+// to save over what the new one writes): that one is ended first and the
+// user told why, and the new one runs alone. One that ended on its own is
+// nothing to tell.
+TEST_F(VornAppTest, ALaunchEndsTheCompanionOfAnEndedCalibrationFirstAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool endsOnItsOwn;
+    };
+    for (const Case c : {Case{"StillRunning", false}, Case{"EndedOnItsOwn", true}}) {
+        SCOPED_TRACE(c.name);
+        options.companionNoticeMs = 100;
+        options.companionEndLimitMs = 100;
+        options.companionTermGraceMs = 60000;   // it ends as soon as it is asked
+        TempFolder first;
+        TempFolder second;
+        VornApp& vorn = MakeApp();
+        ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+        windows.messages.clear();   // the start-up's
+        const fs::path answer = first / "answered";
+        vorn.GetGuiDocument().RequestLaunchApplication(
+            VORN_ARGV_ECHO, "--until-file " + QuoteArgument(answer) + " " + QuoteArgument(first.Path()));
+        vorn.LaunchNextApplication();
+        ASSERT_TRUE(AppEventually([&] { return fs::exists(first / "ready.txt"); }));
+        if (c.endsOnItsOwn) {
+            WriteWholeFile(answer, "yes");
+            ASSERT_TRUE(AppEventually(
+                [&] { return RunningChildren(VORN_ARGV_ECHO).empty() && ZombieChildren().empty(); }));
+        }
+        vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO,
+                                                       "--until-term " + QuoteArgument(second.Path()));
+        vorn.LaunchNextApplication();
+        ASSERT_TRUE(AppEventually([&] { return fs::exists(second / "ready.txt"); }));
+        EXPECT_EQ(RunningChildren(VORN_ARGV_ECHO).size(), 1u);
+        EXPECT_EQ(ReadWholeFile(first / "ended.txt"), c.endsOnItsOwn ? "on its own\n" : "");
+        const std::string name = fs::path(VORN_ARGV_ECHO).filename().string();
+        if (c.endsOnItsOwn) {
+            EXPECT_TRUE(windows.messages.empty());
+        } else {
+            EXPECT_EQ(windows.messages,
+                      std::vector<std::string>{
+                          "Vorn - Warning|" + name +
+                          " was still running for a calibration that had ended, and may have been asking whether "
+                          "to save it.\nVorn ended it without saving before the new calibration: one Ostrel or "
+                          "Dovan runs at a time, and a calibration that has ended writes nothing over a newer one."});
+        }
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+        EXPECT_EQ(ReadWholeFile(second / "term.txt"), "asked to end\n");
+        app.reset();
+    }
 }
 
 // The worker gave up on a companion that did not open its channel in time:

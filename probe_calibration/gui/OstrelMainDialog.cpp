@@ -284,7 +284,7 @@ void OstrelMainDialog::ShowAbout()
 
 bool OstrelMainDialog::Initialise()
 {
-    m_tipDiameter = static_cast<float>(ReadTipDiameter(m_options.probePath, m_options.tipNumber));
+    m_tipDiameter = static_cast<float>(m_session.ReadProbeFile(m_options.probePath, m_options.tipNumber));
     m_tipDiameterLabel->setText(QString::fromStdString(FormatTipDiameter(m_tipDiameter)));
     DebugLine("Ostrel: Archive: " + m_options.probePath + " - tipNbr: " + std::to_string(m_options.tipNumber) +
               " - tipDiameter: " + FixedText(m_tipDiameter, 1) + "\n");
@@ -365,7 +365,17 @@ bool OstrelMainDialog::SaveProbe()
     record.SetAgent(FormatOstrelAgent(ZVersionInfo()));
     record.SetDate(date);
     record.SetTime(time);
-    if (m_session.Save(m_options.probePath, m_options.tipNumber, m_tipDiameter, record) == 0) return true;
+    const int result = m_session.Save(m_options.probePath, m_options.tipNumber, m_tipDiameter, record);
+    if (result == 0) return true;
+    if (result == OSTREL_SAVE_CHANGED) {
+        // An Ostrel whose calibration Vorn ended may ask long after a newer
+        // calibration stored its tip.
+        Message(tr("Another calibration changed the probe file after this Ostrel read it.\n"
+                   "Tip %1 was not saved: the tip the other calibration stored is kept.\n\n"
+                   "Restart the Ostrel procedure to calibrate the tip again.")
+                    .arg(m_options.tipNumber));
+        return false;
+    }
     // A failed save says why as Vorn's boxes say it: the installation's
     // message of the error tree with its values filled in, then the codes.
     const std::string reason = GetThreadErrorHandler()->GetUserMessage(-1);

@@ -247,6 +247,68 @@ TEST_F(OstrelMainDialogTest, FailedSaveBoxFillsTheMessageOfTheErrorTree)
     FreeThreadErrorHandlers();   // the next tests find no table
 }
 
+// Vorn ended this Ostrel's calibration and the user calibrated the tip again
+// with another Ostrel, which stored it; the first one's save question comes
+// to the front afterwards. Yes keeps the newer tip and says why; a file
+// only this Ostrel wrote (its own Save before) is saved over as ever.
+TEST_F(OstrelMainDialogTest, YesToTheSaveQuestionKeepsATipAnotherCalibrationStoredSince)
+{
+    struct Case {
+        const char* name;
+        bool fileAtStart;     // the probe file was there when the window read it
+        bool ownSaveFirst;    // the user's Save before calibrating on
+        bool anotherStores;   // another calibration stores the tip meanwhile
+        bool saved;
+    };
+    const Case cases[] = {
+        {"AnotherCalibrationStoredItsTip", true, false, true, false},
+        {"AnotherCalibrationMadeTheFile", false, false, true, false},
+        {"AnotherCalibrationAfterTheOwnSave", true, true, true, false},
+        {"FileLeftAlone", true, false, false, true},
+        {"OnlyTheOwnSaveSince", true, true, false, true},
+    };
+    const std::string path = folder / "0042.probe";
+    ZCalibrationRecord record;
+    record.SetAgent("another Ostrel");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        questions.clear();
+        std::filesystem::remove(path);
+        if (c.fileAtStart) ASSERT_EQ(SaveAerotipTip(path, 3, 8.0, VectorArray(9, 1.0), record), 0);
+        OstrelMainDialog dialog(Options());
+        ASSERT_TRUE(dialog.Initialise());
+        PressCommand(dialog, CalibrationCommand::Origin);
+        Publish(dialog, 3, 0.0, 0.0, 0.0);
+        dialog.TimerPass();
+        dialog.Session().Shared().changed = 1;   // as the calibration thread's fit sets it
+        PressCommand(dialog, CalibrationCommand::Origin);
+        if (c.ownSaveFirst) {
+            PressCommand(dialog, OstrelCommand::kSave);
+            dialog.Session().Shared().changed = 1;   // calibrated on
+        }
+        if (c.anotherStores) ASSERT_EQ(SaveAerotipTip(path, 3, 9.0, VectorArray(9, 1.0), record), 0);
+        const std::string before = ReadWholeFile(path);
+        PressCommand(dialog, OstrelCommand::kExit);
+        ASSERT_EQ(dialog.Session().GetProbe(), nullptr) << "the window did not close";
+        EXPECT_EQ(questions.size(), 1u);
+        // A stored tip leaves the probe unchanged.
+        EXPECT_EQ(dialog.Session().Shared().changed.load(), c.saved ? 0 : 1);
+        if (c.saved) {
+            EXPECT_TRUE(messages.empty());
+            // A second save within the same second writes the same bytes.
+            if (!c.ownSaveFirst) EXPECT_NE(ReadWholeFile(path), before);
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{
+                                    "Another calibration changed the probe file after this Ostrel read it.\n"
+                                    "Tip 3 was not saved: the tip the other calibration stored is kept.\n\n"
+                                    "Restart the Ostrel procedure to calibrate the tip again."});
+            EXPECT_EQ(ReadWholeFile(path), before);
+            EXPECT_EQ(ReadTipDiameter(path, 3), 9.0);
+        }
+    }
+}
+
 // The save question follows a fit that changed the tip. A fit the samples
 // cannot carry (a probe held still gives no pivot point) leaves the tip as it
 // was, and closing asks nothing: saving it would store the tip held before

@@ -1,13 +1,18 @@
 #include "worker/testsupport/CompanionPeerProcess.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/testsupport/TempFolder.h"
 
@@ -18,6 +23,34 @@ namespace {
 // A guard against a hang only: long enough that a loaded machine never
 // runs it out.
 constexpr auto kPeerDeadline = std::chrono::seconds(120);
+
+// "pid (name) state parent ...": the name may hold anything but the last ')'.
+std::string ProcessStat(pid_t pid)
+{
+    return ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The state letter ('t', traced, read as 'T'), or '\0' once the process is
+// gone.
+char ProcessState(pid_t pid)
+{
+    const std::string stat = ProcessStat(pid);
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size()) return '\0';
+    return stat[nameEnd + 2] == 't' ? 'T' : stat[nameEnd + 2];
+}
+
+// The parent's process id, or 0.
+pid_t ParentProcess(pid_t pid)
+{
+    const std::string stat = ProcessStat(pid);
+    const size_t nameEnd = stat.rfind(')');
+    pid_t parent = 0;
+    if (nameEnd == std::string::npos || nameEnd + 4 >= stat.size()) return 0;
+    const char* first = stat.data() + nameEnd + 4;
+    if (std::from_chars(first, stat.data() + stat.size(), parent).ec != std::errc()) return 0;
+    return parent;
+}
 
 }  // namespace
 
@@ -58,6 +91,15 @@ void CompanionPeerProcess::Kill()
 
 bool CompanionPeerProcess::WaitUntilStopped()
 {
+    if (m_watched > 0) {
+        // Its starter reaps it: only its state is read.
+        const auto until = std::chrono::steady_clock::now() + kPeerDeadline;
+        for (char state = ProcessState(m_watched); state != 'T'; state = ProcessState(m_watched)) {
+            if (state == '\0' || state == 'Z' || std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     if (m_pid <= 0) return false;
     const auto until = std::chrono::steady_clock::now() + kPeerDeadline;
     for (;;) {
@@ -81,13 +123,26 @@ void CompanionPeerProcess::Continue()
 
 bool CompanionPeerProcess::IsRunning() const
 {
-    if (m_pid <= 0) return false;
-    // "pid (name) state ...": the state letter follows the last ')'.
-    const std::string status = ReadWholeFile("/proc/" + std::to_string(m_pid) + "/stat");
-    const size_t nameEnd = status.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 >= status.size()) return false;
-    const char state = status[nameEnd + 2];
-    return state != 'T' && state != 't' && state != 'Z' && state != 'X';
+    const pid_t pid = m_watched > 0 ? m_watched : m_pid;
+    if (pid <= 0) return false;
+    const char state = ProcessState(pid);
+    return state != '\0' && state != 'T' && state != 'Z' && state != 'X';
+}
+
+std::vector<pid_t> CompanionPeerProcess::Children(const std::string& program)
+{
+    std::vector<pid_t> children;
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(program, error);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t pid = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) continue;
+        std::error_code unreadable;
+        const bool fromProgram = std::filesystem::read_symlink(entry.path() / "exe", unreadable) == wanted;
+        if (fromProgram && !unreadable && ParentProcess(pid) == ::getpid()) children.push_back(pid);
+    }
+    return children;
 }
 
 bool CompanionPeerProcess::WaitForExit(int& exitCode)

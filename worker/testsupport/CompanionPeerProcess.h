@@ -3,8 +3,9 @@
 // started the way the windows start a companion: posix_spawn with an
 // argument vector, no shell. The peer writes its log into the test's folder;
 // the test reads the whole lines written so far. The process is this
-// object's own: the destructor kills and reaps it when it still runs.
-// Test thread only.
+// object's own: the destructor kills and reaps it when it still runs. A
+// peer that the windows' launcher started (CompanionProcesses) is only
+// watched (Watch): the launcher reaps and ends it. Test thread only.
 
 #include <sys/types.h>
 
@@ -22,6 +23,13 @@ public:
 
     // The peer program's path in the build tree.
     static std::string ProgramPath();
+    // The processes this test process started from the program file that
+    // have not ended (stopped ones among them).
+    static std::vector<pid_t> Children(const std::string& program);
+    // Watches the peer process pid that another started, logging to the
+    // object's log: IsRunning, WaitUntilStopped and the log; Start, Continue,
+    // Kill and WaitForExit do nothing with it.
+    void Watch(pid_t pid) { m_watched = pid; }
 
     // Starts the peer with its options (before) and the arguments the worker
     // asked the windows for (after); 0, or the error number of posix_spawn.
@@ -48,4 +56,5 @@ public:
 private:
     std::string m_logPath;
     pid_t m_pid = -1;
+    pid_t m_watched = -1;   // a peer of another's
 };
