@@ -676,6 +676,10 @@ void VornCommandProcessor::AnswerPutOffStart(const std::string& failure)
 
 int VornCommandProcessor::QueueStartAfterInterruption()
 {
+    // The calibration's result (a probe's new model) is stored once the
+    // sources have heard the processor measures again: the START waits for
+    // what they then still bring.
+    if (m_inPass) m_holdingStart = true;
     if (!m_putOffStart) return ExecuteCommand(kWorkerCommandStart, 0);
     const PutOffStart start = *std::exchange(m_putOffStart, std::nullopt);
     return QueueWithPendingRequest(kWorkerCommandStart, start.sourceIndex, start.requestNumber);

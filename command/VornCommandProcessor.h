@@ -139,7 +139,9 @@ public:
     [[nodiscard]] int HandleWorkerEvents();
     // The START of the return to measuring after a calibration that
     // interrupted it: the START a source asked for and the calibration put
-    // off, with that source's request, or the processor's own.
+    // off, with that source's request, or the processor's own. Queued in a
+    // pass it is held as a source's START, and looked at once the sources
+    // have heard the new state.
     [[nodiscard]] int QueueStartAfterInterruption();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
     void ResetTargetWorkerState() { m_targetWorkerState = kNoTarget; }

@@ -90,6 +90,8 @@ int VornProbeMonitor::HandleEvents()
                 m_calibrationRequest.reset();
                 return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
             }
+            // Only the application tells the calibration's end.
+            m_calibrationRunning = m_boundary != nullptr;
         }
     } else {
         StateStep();
@@ -142,6 +144,7 @@ int VornProbeMonitor::OnResult(uint32_t requestNumber, const std::string& result
 {
     if (!m_calibrationRequest || *m_calibrationRequest != requestNumber) return 0;
     m_calibrationRequest.reset();
+    if (!result.empty()) m_calibrationRunning = false;
     if (!result.empty() && m_state == WAITING) {
         m_state = RECALIBRATE;
         m_settled = false;
@@ -160,6 +163,9 @@ bool VornProbeMonitor::HasSettingsToStore() const
     // A START waits for the calibration the monitor is to queue: it would
     // measure without the tip's model, and end the calibration once it ran.
     if (IsCalibrationOwed() && MayStoreSettings()) return true;
+    // The worker leaves the calibration before the application tells its end,
+    // and the monitor stores the new model only then.
+    if (m_calibrationRunning) return true;
     const bool lockedByAnotherSource = ProcessorUpdating() && !m_dialogLock;
     if (!MayStoreSettings() && !lockedByAnotherSource) return false;
     return !m_settled || (m_boundary != nullptr && m_boundary->GetAnswers().GetCount() != 0);
@@ -211,6 +217,7 @@ void VornProbeMonitor::TakeGuiAnswer()
     }
     m_reuse = true;
     if (answer == kProbeAnswerCalibrationDone) {
+        m_calibrationRunning = false;
         m_state = IDLE;
     } else {
         ReleaseDialogLock();

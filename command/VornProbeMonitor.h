@@ -69,7 +69,9 @@ public:
     // acts first), nor once a pass found nothing it could store (no probe
     // file, no model for the tip, no probe connected). Also a calibration
     // the monitor is to decide on or queue for a connected handheld probe,
-    // while the processor's state allows it: a START waits behind it.
+    // while the processor's state allows it: a START waits behind it. And,
+    // in any state, a calibration the monitor queued until the application
+    // tells its end: the tip's new model is still to be stored.
     bool HasSettingsToStore() const override;
     // A failed answer to the calibration the monitor queued (the worker did
     // not run it): the calibration is queued again once the processor allows.
@@ -122,6 +124,9 @@ private:
     bool m_aerotipConnected = false;  // the last hardware told has a handheld probe
     // The request number of the calibration queued, while its answer is awaited.
     std::optional<uint32_t> m_calibrationRequest;
+    // The calibration the monitor queued has not ended yet as the application
+    // tells it (its answer 2), nor been refused.
+    bool m_calibrationRunning = false;
     VornGuiBoundaryInterfaceForProbeMonitor* m_boundary;  // the application's; outlives this
     std::string m_activeSerial;
 };

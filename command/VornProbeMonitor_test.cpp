@@ -478,7 +478,7 @@ TEST_F(ClientStartTest, AnErrorLetsAWaitingStartGo)
 struct PutOffStartCase {
     const char* name;
     std::function<void(SourceHarness&)> end;
-    std::string commands;   // queued once it has ended (a REFRESH of the monitor's store after them)
+    std::string commands;   // queued in the two passes after its end (with the monitor's store, a REFRESH)
     std::vector<std::string> results;   // the GUI's requests answered ("gui:Result(<request>,<root code>)")
 };
 
@@ -507,13 +507,15 @@ TEST_P(PutOffStartTest, GoesWithItsRequestOnceTheCalibrationHasEnded)
     Passes(1);
     harness->journal.Take();
     GetParam().end(*harness);
-    Passes(1);
-    // The worker answers every command it was given.
-    VornWorkerCommandItem item;
+    // The worker answers every command it was given, pass by pass.
     std::string commands;
-    while (harness->worker.GetCommandQueue().PopFront(item)) {
-        commands += (commands.empty() ? "" : " ") + std::to_string(item.code);
-        PushResult(harness->worker, item.commandId, "");
+    for (int pass = 0; pass < 2; ++pass) {
+        Passes(1);
+        VornWorkerCommandItem item;
+        while (harness->worker.GetCommandQueue().PopFront(item)) {
+            commands += (commands.empty() ? "" : " ") + std::to_string(item.code);
+            PushResult(harness->worker, item.commandId, "");
+        }
     }
     EXPECT_EQ(commands, GetParam().commands);
     Passes(1);
@@ -523,7 +525,7 @@ TEST_P(PutOffStartTest, GoesWithItsRequestOnceTheCalibrationHasEnded)
 INSTANTIATE_TEST_SUITE_P(
     Ends, PutOffStartTest,
     testing::Values(
-        PutOffStartCase{"CalibrationEnds", [](SourceHarness& h) { h.WorkerReports(kWorkerReportedIdle); }, "0 2",
+        PutOffStartCase{"CalibrationEnds", [](SourceHarness& h) { h.WorkerReports(kWorkerReportedIdle); }, "2 0",
                         {"gui:Result(2,)"}},
         PutOffStartCase{"InterruptionEnded",
                         [](SourceHarness& h) { ASSERT_EQ(h.gui->QueueEndInterrupt(h.gui->NextRequestId()), 0); },
@@ -533,6 +535,58 @@ INSTANTIATE_TEST_SUITE_P(
         PutOffStartCase{"SourceFails", [](SourceHarness& h) { h.gui->m_failHandleEvents = true; }, "",
                         {"gui:Result(2,158100)"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A client measures; the probe comes back on a tip without a stored model,
+// and the monitor's calibration interrupts the measurement. Ostrel stores the
+// tip; the application tells the calibration's end before the worker leaves
+// it or in the pass after: the return to measuring starts with the new model.
+struct CalibrationEndCase {
+    const char* name;
+    bool toldFirst;   // the application tells the end before the worker's report
+};
+
+void PrintTo(const CalibrationEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MonitorCalibrationEndTest : public ClientStartTest, public testing::WithParamInterface<CalibrationEndCase> {};
+
+TEST_P(MonitorCalibrationEndTest, TheReturnToMeasuringHasTheNewModel)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {3}, 1.5);
+    EXPECT_EQ(Run({2, 2, 2}, 2), std::vector<std::string>{"measures"});
+    ReportProbe("A-1", 5);
+    std::vector<std::string> answers;
+    for (int pass = 0; pass < 4 && harness->ProcessorState() != ACTIVEINTERRUPTED; ++pass) {
+        Passes(1);
+        WorkerTakesCommands(5, answers);
+    }
+    ASSERT_EQ(harness->ProcessorState(), ACTIVEINTERRUPTED);
+    harness->WorkerReports(kWorkerReportedCalibrateAerotip);
+    Passes(1);
+    WriteProbeFile(root / "probes/A-1.probe", {3, 5}, 1.5);
+    if (GetParam().toldFirst) {
+        gui.Answer(2);
+        Passes(1);
+    }
+    harness->WorkerReports(kWorkerReportedIdle);
+    Passes(1);
+    WorkerTakesCommands(5, answers);
+    if (!GetParam().toldFirst) gui.Answer(2);
+    for (int pass = 0; pass < 4; ++pass) {
+        Passes(1);
+        WorkerTakesCommands(5, answers);
+    }
+    EXPECT_EQ(answers, std::vector<std::string>{"measures"});
+    EXPECT_EQ(harness->ProcessorState(), ACTIVE);
+    EXPECT_EQ(StoredTip(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MonitorCalibrationEndTest,
+                         testing::Values(CalibrationEndCase{"ToldBeforeTheWorkersIdle", true},
+                                         CalibrationEndCase{"ToldAfterTheWorkersIdle", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A probe whose model the monitor cannot store does not hold the START up:
 // it goes within a few passes, and the worker answers it as it must; unless

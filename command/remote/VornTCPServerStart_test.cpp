@@ -168,10 +168,15 @@ public:
     // tells the monitor (as when the worker closes the calibration's box).
     void FinishCalibration()
     {
+        LeaveCalibration();
+        TellCalibrationEnded();
+    }
+    void LeaveCalibration()
+    {
         ASSERT_EQ(m_state, kWorkerReportedCalibrateAerotip);
         Report(kWorkerReportedIdle);
-        ASSERT_TRUE(question.answers.PushBack(2));
     }
+    void TellCalibrationEnded() { ASSERT_TRUE(question.answers.PushBack(2)); }
 
     int WorkerTip()
     {
@@ -828,9 +833,14 @@ void MeasureWithTheProbe(ServerStartWorld& world, ServerStartClient& client)
 // tip whose model is not stored, and the client sends RESUME and START at
 // once. The monitor's calibration starts (the worker is never asked to
 // measure without the tip's model); once Ostrel has stored the model and the
-// user ends it, the client's START is answered: it measures.
-TEST_F(VornTCPServerStartTest, ACalibrationTheMonitorDecidesOnGoesBeforeTheClientsStart)
+// user ends it, the client's START is answered: it measures, also when the
+// main window tells the calibration's end only after the worker's report
+// has been handled.
+class ServerStartMonitorCalibrationTest : public VornTCPServerStartTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ServerStartMonitorCalibrationTest, GoesBeforeTheClientsStart)
 {
+    const bool toldLater = GetParam();
     ServerStartWorld world(root.Path());
     ServerStartClient client(world, true);
     ASSERT_NO_FATAL_FAILURE(MeasureWithTheProbe(world, client));
@@ -845,7 +855,9 @@ TEST_F(VornTCPServerStartTest, ACalibrationTheMonitorDecidesOnGoesBeforeTheClien
     client.Read(20);
     EXPECT_TRUE(world.IsCalibrating());
     world.StoreTipModels({kProbeTip, kTipWithoutModel});
-    world.FinishCalibration();
+    world.LeaveCalibration();
+    if (toldLater) client.Read(5);
+    world.TellCalibrationEnded();
     client.Read(20);
     EXPECT_EQ(client.Answers(), (std::vector<std::string>{"acknowledged and measures", "acknowledged and measures"}));
     // The lost link, and the STOP of the measurement it ended, refused in
@@ -855,6 +867,9 @@ TEST_F(VornTCPServerStartTest, ACalibrationTheMonitorDecidesOnGoesBeforeTheClien
     EXPECT_EQ(world.processor->GetCurrentStateId(), ACTIVE);
     EXPECT_EQ(world.processor->GetNumberOfPendingRequests(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, ServerStartMonitorCalibrationTest, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "EndToldLater" : "EndToldAtOnce"); });
 
 // A calibration the monitor queued that the worker does not run (it was not
 // idle) is not taken as done: it is queued again once the error is resumed,
