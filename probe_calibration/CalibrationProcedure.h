@@ -86,8 +86,9 @@ private:
     FltMatrix m_samples;             // 3N x 1000, one sample per column
     int m_markers = 0;               // N: the marker count when the collection began
     int m_sampleCount = 0;           // columns in use, 0 to 999
-    // Samples taken of the point under way, 0 to 9: in step with the shared
-    // count of the samples pushed, both beginning at 0 with a collection.
+    // Samples taken of the point under way, 0 to 9: beginning at 0 with a
+    // collection, whose queue begins with the first sample of a position,
+    // it stays in step with the positions queued.
     int m_pointSamples = 0;
     VectorArray m_savedModel;        // the probe's LED model when the collection began
     FltMatrix m_firstDirectionData;  // the samples of the first direction calibration

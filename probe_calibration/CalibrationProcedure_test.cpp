@@ -381,7 +381,7 @@ TEST_P(CalibrationProcedureKeptPoints, TipHoldsExactlyThePointsKept)
 
 const std::vector<std::string> kAllFour = {"A", "B", "C", "S"};
 const std::vector<std::string> kFirstThree = {"A", "B", "C"};
-const std::vector<std::string> kWithSlippedSample = {"S1", "A", "B", "C", "D"};
+const std::vector<std::string> kWithSlippedSamples = {"S5", "A", "B", "C", "D"};
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, CalibrationProcedureKeptPoints,
@@ -411,18 +411,36 @@ INSTANTIATE_TEST_SUITE_P(
         KeptPointsCase{"PointsBetweenStartAndStop", CalibrationCommand::None,
                        {"confirm", "A", "B", "C", "S", "confirm", "action", "tick", "action", "tick", "pass"},
                        kAllFour, kFirstThree, -1},
-        // A new collection begins empty, whatever waited of the one before.
-        KeptPointsCase{"NewCollectionLeavesAQueuedSampleBehind", CalibrationCommand::Origin,
-                       {"A", "pass", "B", "pass", "C", "pass", "S1", "toggle", "toggle", "A", "pass", "B", "pass",
-                        "C", "pass", "D", "pass"},
-                       {"A", "B", "C", "D"}, kWithSlippedSample, 4},
+        // A new collection holds the positions begun in it alone. Vorn
+        // sends a position's samples in a row, the rest of them after a life
+        // tick when Ostrel paused over them, or a delete when the user
+        // deleted it meanwhile; the user switches Origin off and on between.
+        KeptPointsCase{"NewCollectionDropsTheRestOfAPositionBegunBefore", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S5", "toggle", "toggle", "S5", "A", "pass", "B",
+                        "pass", "C", "pass", "D", "pass"},
+                       {"A", "B", "C", "D"}, kWithSlippedSamples, 4},
+        KeptPointsCase{"NewCollectionDropsTheRestThatCameAfterALifeTick", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S5", "tick", "toggle", "toggle", "tick", "S5", "A",
+                        "pass", "B", "pass", "C", "pass", "D", "pass"},
+                       {"A", "B", "C", "D"}, kWithSlippedSamples, 4},
+        KeptPointsCase{"RestComesWhileOriginIsOff", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S5", "toggle", "S2", "toggle", "S3", "A", "pass",
+                        "B", "pass", "C", "pass", "D", "pass"},
+                       {"A", "B", "C", "D"}, {"S3", "A", "B", "C", "D"}, 4},
+        KeptPointsCase{"PositionBegunBeforeOriginIsOnStaysOut", CalibrationCommand::None,
+                       {"S5", "toggle", "S5", "A", "pass", "B", "pass", "C", "pass", "D", "pass"},
+                       {"A", "B", "C", "D"}, kWithSlippedSamples, 4},
+        KeptPointsCase{"DeleteOfAPositionBegunBeforeTakesNothingOfTheNew", CalibrationCommand::Origin,
+                       {"A", "pass", "B", "pass", "C", "pass", "S5", "toggle", "toggle", "delete", "A", "pass", "B",
+                        "pass", "C", "pass", "S", "pass"},
+                       {"A", "B", "C", "S"}, {"A5", "B", "C", "S"}, 4},
         KeptPointsCase{"NewCollectionByConfirms", CalibrationCommand::Origin,
-                       {"A", "pass", "B", "pass", "C", "pass", "S1", "confirm", "action", "confirm", "tick",
+                       {"A", "pass", "B", "pass", "C", "pass", "S", "confirm", "action", "confirm", "tick",
                         "action", "tick", "A", "pass", "B", "pass", "C", "pass", "D", "pass"},
-                       {"A", "B", "C", "D"}, kWithSlippedSample, 4},
+                       {"A", "B", "C", "D"}, {"S", "A", "B", "C", "D"}, 4},
         KeptPointsCase{"NewCollectionCountsPointsFromItsOwnSamples", CalibrationCommand::Origin,
-                       {"A", "pass", "B", "pass", "C", "pass", "S3", "pass", "toggle", "toggle", "A", "pass", "B",
-                        "pass", "C", "pass", "D7", "pass"},
+                       {"A", "pass", "B", "pass", "C", "pass", "S3", "pass", "toggle", "toggle", "S7", "A", "pass",
+                        "B", "pass", "C", "pass", "D7", "pass"},
                        {"A", "B", "C", "D7"}, {"S3", "A", "B", "C", "D7"}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

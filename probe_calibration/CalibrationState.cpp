@@ -111,25 +111,38 @@ bool CalibrationShared::WaitForPasses(uint64_t upTo, std::chrono::milliseconds t
 
 bool CalibrationShared::PushFrame(const CFrame& frame)
 {
-    CalibrationEntry entry;
-    entry.frame = frame;
     std::lock_guard lock(m_queueLock);
-    m_queue.push_back(std::move(entry));
-    if (++m_pointSamples < kSamplesPerPoint) return false;
-    m_pointSamples = 0;
-    return true;
+    if (m_positionSamples == 0) m_positionJoined = true;
+    if (m_positionJoined) {
+        CalibrationEntry entry;
+        entry.frame = frame;
+        m_queue.push_back(std::move(entry));
+    }
+    if (++m_positionSamples < kSamplesPerPoint) return false;
+    m_positionSamples = 0;
+    return m_positionJoined;
+}
+
+void CalibrationShared::SkipFrame()
+{
+    std::lock_guard lock(m_queueLock);
+    if (m_positionSamples == 0) m_positionJoined = false;
+    if (++m_positionSamples == kSamplesPerPoint) m_positionSamples = 0;
 }
 
 bool CalibrationShared::DeletePoint()
 {
     CalibrationEntry entry;
     std::lock_guard lock(m_queueLock);
-    const int32_t samples = std::exchange(m_pointSamples, 0);
+    const int32_t samples = std::exchange(m_positionSamples, 0);
     if (samples == 0) {
         entry.kind = CalibrationEntry::Kind::RemovePoint;
         m_queue.push_back(std::move(entry));
         return true;
     }
+    // A position begun before the collection in force: its samples went
+    // with the collection before, or nowhere.
+    if (!m_positionJoined) return false;
     // The calibration thread takes from the head: when it took some of the
     // point's samples, it took everything queued before them, and only the
     // rest of the point is left in the queue. Otherwise the whole point lies
@@ -159,7 +172,9 @@ void CalibrationShared::RequestReset(CCalibrationExchange& record, bool acknowle
     m_resetRequested = !acknowledge;
     if (!acknowledge) {
         m_queue.clear();
-        m_pointSamples = 0;
+        // Vorn still sends the rest of the position under way, or its
+        // delete: neither reaches the new collection.
+        m_positionJoined = false;
     }
     // The user interface resets its shared record while the calibration
     // thread may be publishing into it.

@@ -7,10 +7,10 @@
 //   - CCalibrationExchange, records copied into and out of the user
 //     interface's shared one by mode under that record's lock,
 //   - CalibrationShared: the queue of the samples that belong to measured
-//     points and of Vorn's deletes between them, the count of the point
-//     under way, the reset flag beside them, the wake-up "Calibrate", the
-//     state of Vorn's confirm, the marker count of the latest sample and the
-//     changed flag.
+//     points and of Vorn's deletes between them, the count of Vorn's
+//     position under way and whether it joins the collection, the reset
+//     flag beside them, the wake-up "Calibrate", the state of Vorn's
+//     confirm, the marker count of the latest sample and the changed flag.
 //
 //   CalibrationShared shared;                 // lives as long as the threads
 //   if (shared.PushFrame(frame)) shared.RequestPass();   // link thread: a point's tenth sample
@@ -131,15 +131,27 @@ public:
     CalibrationShared(const CalibrationShared&) = delete;
     CalibrationShared& operator=(const CalibrationShared&) = delete;
 
-    // Appends a copy of a point's sample at the tail and counts it towards
-    // the point under way: true when it was the point's tenth (the point is
-    // complete and a pass must take it).
+    // Vorn sends each position the user took as ten samples in a row, and
+    // after its first sample either the rest of them or a delete, whatever
+    // Ostrel does meanwhile. A position joins the collection in force when
+    // its first sample comes under a collecting command; its other samples
+    // follow the first, so that a collection holds whole positions of its
+    // own only.
+    //
+    // A sample taken under a collecting command: counts it towards the
+    // position under way and, when that position joined the collection,
+    // appends a copy at the tail. True when it was the tenth of a position
+    // that joined (the point is complete and a pass must take it).
     bool PushFrame(const CFrame& frame);
-    // Vorn's delete. With a point under way, deletes it: its samples still
-    // queued leave the queue, a drop of those the calibration thread took
-    // already is appended, the samples queued before them stay. With none
-    // under way, appends a removal of the last complete point. True when an
-    // entry was appended: a pass must serve it.
+    // A sample taken under no collecting command: counts it towards the
+    // position under way only.
+    void SkipFrame();
+    // Vorn's delete. With a position under way, deletes it: when it joined
+    // the collection, its samples still queued leave the queue, a drop of
+    // those the calibration thread took already is appended, the samples
+    // queued before them stay; when it did not, nothing of it is in the
+    // collection. With none under way, appends a removal of the last
+    // complete point. True when an entry was appended: a pass must serve it.
     bool DeletePoint();
     // Moves the head into entry; false when the queue is empty or a new
     // collection was asked for and has not begun: what is queued then
@@ -147,9 +159,11 @@ public:
     bool PopEntry(CalibrationEntry& entry);
     // The reset flag becomes !acknowledge, and the record's results and points
     // become 0 (its frame and command stay). The user interface asks for a new
-    // collection with false: the queue and the count of the point under way
-    // start empty, so that nothing taken before joins the new collection. The
-    // calibration thread answers with true as it begins the collection.
+    // collection with false: the queue starts empty and a position under way
+    // stays out of it (the samples still owed of it are dropped as they
+    // come, as its delete would), so that nothing taken before joins the new
+    // collection. The calibration thread answers with true as it begins the
+    // collection.
     void RequestReset(CCalibrationExchange& record, bool acknowledge);
     bool IsResetRequested();
 
@@ -187,8 +201,9 @@ private:
     uint64_t m_passesRequested = 0;
     uint64_t m_passesServed = 0;
     bool m_serving = false;
-    std::mutex m_queueLock;   // guards m_queue, m_pointSamples and m_resetRequested
+    std::mutex m_queueLock;   // guards m_queue, the position under way and m_resetRequested
     std::deque<CalibrationEntry> m_queue;
-    int32_t m_pointSamples = 0;   // samples pushed of the point under way, 0 to 9
+    int32_t m_positionSamples = 0;    // Vorn's samples of the position under way, 0 to 9
+    bool m_positionJoined = false;    // the position under way joined the collection in force
     bool m_resetRequested = false;
 };

@@ -168,21 +168,60 @@ TEST(CalibrationShared, TenthSampleCompletesAPoint)
     EXPECT_EQ(kinds, expected);
 }
 
-// A new collection starts with an empty queue and an empty point under way:
-// nothing taken before it joins it, and its points are formed from its own
-// samples only.
-TEST(CalibrationShared, NewCollectionStartsWithEmptyQueueAndCount)
+// A new collection starts with an empty queue, and a position Vorn began
+// before it stays out of it: the rest of its samples, or its delete, which
+// are what Vorn sends after a position's first sample, add nothing to it.
+// Steps: "p" a sample under a collecting command, "s" one under none, "r" a
+// new collection (asked for and begun), "d" Vorn's delete. Each sample
+// tells whether it completed a point ("1", else "."), each delete whether it
+// queued an entry ("q", else "-"); the queue at the end holds samples "S",
+// removals "R" and drops "D".
+TEST(CalibrationShared, NewCollectionHoldsOnlyThePositionsBegunInIt)
 {
-    CalibrationShared shared;
-    CCalibrationExchange record;
-    CFrame frame;
-    for (int i = 0; i < 13; ++i) shared.PushFrame(frame);
-    shared.RequestReset(record, false);
-    shared.RequestReset(record, true);   // the calibration thread begins the collection
-    CalibrationEntry entry;
-    EXPECT_FALSE(shared.PopEntry(entry));
-    for (int sample = 1; sample <= 10; ++sample) EXPECT_EQ(shared.PushFrame(frame), sample == 10) << sample;
-    EXPECT_TRUE(shared.DeletePoint());   // no point under way: a removal
+    struct Case {
+        const char* name;
+        std::string steps, told, queued;
+    };
+    const std::string tenth = ".........1";
+    const std::string ten(10, 'S');
+    for (const Case& c : {
+             Case{"PointsBeforeAreLeftBehind", "ppppppppppppp" "r", "........." "1" "...", ""},
+             Case{"RestOfAPositionBegunBeforeIsDropped", "ppppp" "r" "ppppp" "pppppppppp",
+                  "....." "....." + tenth, ten},
+             Case{"RestAfterTwoNewCollections", "ppp" "r" "ss" "r" "ppppp" "pppppppppp",
+                  "..." ".." "....." + tenth, ten},
+             Case{"PositionBegunWithoutCommandStaysOut", "sssss" "r" "ppppp" "pppppppppp",
+                  "....." "....." + tenth, ten},
+             Case{"DeleteOfAPositionBegunBeforeQueuesNothing", "ppppp" "r" "d" "pppppppppp",
+                  "....." "-" + tenth, ten},
+             Case{"DeleteAfterTheDroppedRestRemovesAPoint", "ppppp" "r" "ppppp" "d", "....." "....." "q", "R"},
+             Case{"NewCollectionBetweenPositionsDropsNothing", "pppppppppp" "r" "pppppppppp", tenth + tenth, ten},
+         }) {
+        SCOPED_TRACE(c.name);
+        CalibrationShared shared;
+        CCalibrationExchange record;
+        const CFrame frame;
+        std::string told;
+        for (const char step : c.steps) {
+            switch (step) {
+            case 'p': told += shared.PushFrame(frame) ? '1' : '.'; break;
+            case 's': shared.SkipFrame(); told += '.'; break;
+            case 'd': told += shared.DeletePoint() ? 'q' : '-'; break;
+            default:
+                shared.RequestReset(record, false);
+                shared.RequestReset(record, true);   // the calibration thread begins the collection
+                break;
+            }
+        }
+        EXPECT_EQ(told, c.told);
+        std::string queued;
+        for (CalibrationEntry entry; shared.PopEntry(entry);) {
+            queued += entry.kind == CalibrationEntry::Kind::Sample        ? 'S'
+                      : entry.kind == CalibrationEntry::Kind::RemovePoint ? 'R'
+                                                                          : 'D';
+        }
+        EXPECT_EQ(queued, c.queued);
+    }
 }
 
 // What is pushed after a new collection was asked for waits until the

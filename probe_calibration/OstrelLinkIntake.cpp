@@ -155,7 +155,12 @@ void OstrelLinkIntake::TakeSample(const VectorArray& points, int trigger)
         m_record.frame.SetFromPoints(points);
         return;
     }
-    if (!CalibrationCommand::Collects(m_record.command)) return;
+    // A sample taken under no command still counts: the rest of its
+    // position stays out of a collection begun meanwhile.
+    if (!CalibrationCommand::Collects(m_record.command)) {
+        m_shared.SkipFrame();
+        return;
+    }
     CFrame sample;
     sample.SetFromPoints(points);
     if (m_shared.PushFrame(sample)) m_shared.RequestPass();

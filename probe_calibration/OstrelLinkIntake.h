@@ -6,11 +6,12 @@
 //
 // Vorn sends a measured point as ten triggered samples in a row and, between
 // points, live samples at least 200 ms apart. While a calibration command is
-// active the thread queues the triggered samples and wakes the calibration
-// thread ("Calibrate") after every tenth; a live sample is published in the
-// shared record's frame for the dialog's live view. A delete from Vorn drops
-// the point under way, or, with none under way, has the calibration thread
-// remove the last complete point.
+// active the thread queues the triggered samples of the positions begun in
+// the collection in force and wakes the calibration thread ("Calibrate")
+// after every tenth; a live sample is published in the shared record's frame
+// for the dialog's live view. A delete from Vorn drops the point under way,
+// or, with none under way, has the calibration thread remove the last
+// complete point.
 //
 // Vorn's confirm runs the probe button's action on the user interface's
 // thread. The thread takes what Vorn sends after a confirm (samples of

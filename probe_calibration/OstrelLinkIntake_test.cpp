@@ -155,24 +155,28 @@ INSTANTIATE_TEST_SUITE_P(
                     IntakeCase{"DeleteWithNothingCollected", CalibrationCommand::XDirection, 0, true, 0, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OstrelLinkIntakeTest, TriggeredSamplesWithoutCommandAreNotCountedTowardsAPoint)
+// Vorn sends a position's ten samples in a row. The command starts while
+// the thread waits for Vorn, after five samples of a position: the other
+// five stay out of the collection with the first, and the ten of the next
+// position make exactly one point.
+TEST_F(OstrelLinkIntakeTest, RestOfAPositionBegunWithoutCommandStaysOut)
 {
     Begin(CalibrationCommand::None);
     SendSamples(5, 1);
     Settle();
-    // The command starts while the thread waits for Vorn: ten more make
-    // exactly one point, the first of them included; the five before did
-    // not count.
     CCalibrationExchange ui;
     ui.command = CalibrationCommand::Origin;
     ui.Exchange(&dialog, CCalibrationExchange::kPublishCommand);
-    SendSamples(9, 1);
+    SendSamples(5, 1);
+    SendSamples(9, 1, 20.0);
     Settle();
     EXPECT_FALSE(shared.calibrate.TryTake());
-    SendSamples(1, 1);
+    SendSamples(1, 1, 29.0);
     Settle();
     EXPECT_TRUE(shared.calibrate.TryTake());
-    EXPECT_EQ(QueuedFrames(), 10);
+    std::vector<double> queuedX;
+    for (CalibrationEntry entry; shared.PopEntry(entry);) queuedX.push_back(entry.frame.GetMarkers().at(0));
+    EXPECT_EQ(queuedX, (std::vector<double>{20, 21, 22, 23, 24, 25, 26, 27, 28, 29}));
 }
 
 TEST_F(OstrelLinkIntakeTest, PublishesLiveSampleWithUnseenMarkersInvisible)
@@ -287,7 +291,7 @@ TEST_F(OstrelLinkIntakeConfirmTest, CodesAfterAConfirmWaitForItsAction)
     Send(SharedMemoryCode::Confirm);
     EXPECT_TRUE(shared.confirmPending);
     Send(SharedMemoryCode::Delete);
-    Samples(4);
+    Samples(10);
     Send(SharedMemoryCode::Confirm);
     Samples(1, 0, 25.0);   // a live sample is shown at once
     CCalibrationExchange shown;

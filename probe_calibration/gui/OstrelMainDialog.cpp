@@ -300,6 +300,8 @@ bool OstrelMainDialog::Initialise()
 void OstrelMainDialog::OnCalibrate(int32_t command)
 {
     CalibrationShared& shared = m_session.Shared();
+    // Starting and stopping alike begin a new collection: a position Vorn
+    // is still sending stays out of whatever comes next.
     shared.RequestReset(m_private, false);
     if (command == CalibrationCommand::Origin) {
         m_shownPoints = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -366,8 +367,9 @@ protected:
         return leds;
     }
     // The tip the window's probe fits from exactly these stops, each a point
-    // of ten samples taken by a pass of its own.
-    static VectorArray TipFittedFrom(const std::vector<VectorArray>& stops)
+    // of ten samples taken by a pass of its own (the first, firstSamples).
+    static VectorArray TipFittedFrom(const std::vector<VectorArray>& stops,
+                                     int firstSamples = CalibrationProcedure::kSamplesPerPoint)
     {
         struct NoVorn : OstrelLinkSink {
             void OnConfirm() override {}
@@ -381,11 +383,13 @@ protected:
         session.Shared().markerCount = 9;
         session.DialogRecord().command = CalibrationCommand::Origin;
         session.Shared().RequestReset(session.DialogRecord(), false);
+        int samples = firstSamples;
         for (const VectorArray& stop : stops) {
             CFrame sample;
             sample.SetFromPoints(stop);
-            for (int i = 0; i < CalibrationProcedure::kSamplesPerPoint; ++i) session.Shared().PushFrame(sample);
+            for (int i = 0; i < samples; ++i) session.Shared().PushFrame(sample);
             procedure.RunPass();
+            samples = CalibrationProcedure::kSamplesPerPoint;
         }
         return session.GetProbe()->GetMarkerLocation();
     }
@@ -480,34 +484,64 @@ TEST_F(OstrelWithPlayedVorn, DeleteAfterTheConfirmKeepsEveryStopConfirmed)
     EXPECT_TRUE(messages.empty());
 }
 
-// Ostrel pauses over a stop the user slipped on: its first sample is taken,
-// the rest never come. The user switches Origin off and on in the window
-// and rests on five stops: the new collection holds those five alone.
-TEST_F(OstrelWithPlayedVorn, NewCollectionHoldsNoSampleOfTheOneBefore)
+// The user slips on a stop and switches Origin off and on in the window
+// while its samples reach Ostrel: five came before the clicks. Vorn then
+// sends what it sends after a position's first samples: the other five, at
+// once or, after a pause of Ostrel, behind its next life tick; or, when the
+// user deleted the stop meanwhile, a delete. Then the user rests on five
+// stops: the new collection holds those five alone, counted 1 to 5, and the
+// saved model is their fit.
+struct SwitchedOriginCase {
+    const char* name;
+    bool lifeTickBefore;   // Vorn's life tick before what follows the clicks
+    bool deleted;          // a delete follows the clicks, else the other five
+};
+void PrintTo(const SwitchedOriginCase& switchedCase, std::ostream* out)
 {
+    *out << switchedCase.name;
+}
+class OstrelOriginSwitchedInAPosition : public OstrelWithPlayedVorn,
+                                        public testing::WithParamInterface<SwitchedOriginCase> {};
+
+TEST_P(OstrelOriginSwitchedInAPosition, NewCollectionHoldsNoSampleOfAPositionBegunBefore)
+{
+    const SwitchedOriginCase& c = GetParam();
     const OstrelDialogOptions options = Options();
     OstrelMainDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
     ASSERT_NO_FATAL_FAILURE(OpenVorn(options));
     PressCommand(dialog, CalibrationCommand::Origin);
     for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(RestOn(dialog, Stop(i), i + 1));
-    Samples(Stop(6, 40.0), 1);
-    Settle();
+    const VectorArray slipped = Stop(6, 40.0);
+    constexpr int kBefore = 5;
+    Samples(slipped, kBefore);
 
     PressCommand(dialog, CalibrationCommand::Origin);
     PressCommand(dialog, CalibrationCommand::Origin);
     ASSERT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
+    if (c.lifeTickBefore) Send(SharedMemoryCode::LifeTick);
+    if (c.deleted) {
+        Send(SharedMemoryCode::Delete);
+    } else {
+        Samples(slipped, CalibrationProcedure::kSamplesPerPoint - kBefore);
+    }
     std::vector<VectorArray> stops;
     for (int i = 0; i < 5; ++i) {
         stops.push_back(Stop(i));
         ASSERT_NO_FATAL_FAILURE(RestOn(dialog, stops.back(), i + 1));
     }
-    std::vector<VectorArray> withSlipped = {Stop(6, 40.0)};
+    std::vector<VectorArray> withSlipped = {slipped};
     withSlipped.insert(withSlipped.end(), stops.begin(), stops.end());
     PressCommand(dialog, OstrelCommand::kSave);
-    ExpectStoredTip(TipFittedFrom(stops), TipFittedFrom(withSlipped));
+    ExpectStoredTip(TipFittedFrom(stops), TipFittedFrom(withSlipped, CalibrationProcedure::kSamplesPerPoint - kBefore));
     EXPECT_TRUE(messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, OstrelOriginSwitchedInAPosition,
+                         testing::Values(SwitchedOriginCase{"RestRightAfter", false, false},
+                                         SwitchedOriginCase{"RestAfterALifeTick", true, false},
+                                         SwitchedOriginCase{"Deleted", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The probe's button saves, which fails and says why in a box; the user
 // presses the button again while the box is open. That press is dropped:
