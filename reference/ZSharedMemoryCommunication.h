@@ -80,19 +80,18 @@ public:
 
     // Signals code and waits up to 500 ms for its own acknowledgement (one
     // for an earlier send, however late, answers only that send): 0
-    // acknowledged; 2 nothing to
-    // send (NewData only, nothing signalled); 3 not acknowledged (a NewData
-    // stays in the block for the companion to take when it runs again);
-    // kSendRefused, a NewData, Delete or Confirm neither written nor
-    // signalled because the companion has not yet taken one sent before
-    // that it would take after this one or together with it: it takes a
-    // waiting block first, then a delete, then a confirm, and two of a kind
-    // signalled at once as one (so a NewData waits for the previous block,
-    // a delete and a confirm; a Delete for a delete and a confirm; a Confirm
-    // for a confirm; an acknowledgement that crossed a time-out can pass a
-    // send whose signal still waits); -1 a code this role does not send. An
-    // Abort or Complete not acknowledged stays set for the other side to
-    // take, also after Close.
+    // acknowledged; 2 nothing to send (NewData only, nothing signalled); 3
+    // not acknowledged (a NewData stays in the block for the companion to
+    // take when it runs again; an Abort or Complete stays set for the other
+    // side to take, also after Close); kSendRefused, a NewData, Delete or
+    // Confirm neither written nor signalled because the companion has not
+    // yet taken one sent before that it would take after this one or
+    // together with it: it takes a waiting block first, then a delete, then
+    // a confirm, and two of a kind signalled at once as one (so a NewData
+    // waits for the previous block, a delete and a confirm; a Delete for a
+    // delete and a confirm; a Confirm for a confirm; an acknowledgement that
+    // crossed a time-out can pass a send whose signal still waits); -1 a
+    // code this role does not send.
     [[nodiscard]] int Send(int code);
     // Takes at most one code from the other side and acknowledges it: 0 (1
     // when the creator's ReadPayload refused the block); code -1 and result 3
