@@ -11,6 +11,13 @@ namespace {
 
 constexpr size_t kControlBytes = 64;
 
+// Signal numbers run on and wrap: one reaches another when it is not more
+// than half the range behind it.
+bool Reached(uint32_t number, uint32_t wanted)
+{
+    return static_cast<int32_t>(number - wanted) >= 0;
+}
+
 }  // namespace
 
 ZSharedMemoryCommunication::ZSharedMemoryCommunication(std::string baseName) : m_baseName(std::move(baseName)) {}
@@ -93,21 +100,32 @@ uint32_t* ZSharedMemoryCommunication::FlagWord(Flag flag) const
     return reinterpret_cast<uint32_t*>(Block() + kBlockSize) + flag;
 }
 
-void ZSharedMemoryCommunication::SetFlag(Flag flag)
+uint32_t ZSharedMemoryCommunication::SetFlag(Flag flag)
 {
-    std::atomic_ref<uint32_t>(*FlagWord(flag)).store(1);
+    // The count lives in the control area, so that a side that opens the
+    // channel again goes on from the numbers its predecessor used.
+    std::atomic_ref<uint32_t> last(*FlagWord(m_creator ? kLastFromCreator : kLastFromOpener));
+    uint32_t number = 0;
+    while (number == 0) number = last.fetch_add(1) + 1;   // 0 is a flag not set
+    std::atomic_ref<uint32_t>(*FlagWord(flag)).store(number);
     // The other side's wake-up: every flag one side sets is for the other.
     (m_creator ? m_wakeOpener : m_wakeCreator).Post();
+    return number;
 }
 
 bool ZSharedMemoryCommunication::TestFlag(Flag flag) const
 {
-    return std::atomic_ref<uint32_t>(*FlagWord(flag)).load() != 0;
+    return ReadFlag(flag) != 0;
 }
 
-bool ZSharedMemoryCommunication::TakeFlag(Flag flag)
+uint32_t ZSharedMemoryCommunication::ReadFlag(Flag flag) const
 {
-    return std::atomic_ref<uint32_t>(*FlagWord(flag)).exchange(0) != 0;
+    return std::atomic_ref<uint32_t>(*FlagWord(flag)).load();
+}
+
+uint32_t ZSharedMemoryCommunication::TakeFlag(Flag flag)
+{
+    return std::atomic_ref<uint32_t>(*FlagWord(flag)).exchange(0);
 }
 
 void ZSharedMemoryCommunication::ResetFlag(Flag flag)
@@ -115,14 +133,20 @@ void ZSharedMemoryCommunication::ResetFlag(Flag flag)
     if (IsOpen()) std::atomic_ref<uint32_t>(*FlagWord(flag)).store(0);
 }
 
-// Each side waits for its own acknowledgement flag. With one Ack for both
+// Each side waits for its own acknowledgement word. With one Ack for both
 // directions, a companion that acknowledged a payload and then sent Complete
 // would take its own acknowledgement: its Complete would pass as acknowledged
 // and be reset before Vorn saw it, and Vorn's payload would go
-// unacknowledged.
-void ZSharedMemoryCommunication::Acknowledge()
+// unacknowledged. The word keeps the highest number acknowledged: the other
+// side takes signals by kind, not in the order sent, and an older signal
+// acknowledged after a newer one must not hide the newer one's answer.
+void ZSharedMemoryCommunication::Acknowledge(uint32_t signal)
 {
-    SetFlag(m_creator ? kAckToOpener : kAckToCreator);
+    std::atomic_ref<uint32_t> acknowledged(*FlagWord(m_creator ? kAckToOpener : kAckToCreator));
+    uint32_t current = acknowledged.load();
+    while (!Reached(current, signal) && !acknowledged.compare_exchange_weak(current, signal)) {
+    }
+    (m_creator ? m_wakeOpener : m_wakeCreator).Post();
 }
 
 void ZSharedMemoryCommunication::WaitForWake(NamedEvent& wake, Clock::TimePoint deadline) const
@@ -136,12 +160,15 @@ void ZSharedMemoryCommunication::WaitForWake(NamedEvent& wake, Clock::TimePoint 
     }
 }
 
-bool ZSharedMemoryCommunication::WaitForAck()
+bool ZSharedMemoryCommunication::WaitForAck(uint32_t signal)
 {
     const Clock::TimePoint deadline = m_clock.Now() + std::chrono::milliseconds(kSendTimeoutMs);
     NamedEvent& wake = m_creator ? m_wakeCreator : m_wakeOpener;
+    // This side sends one signal at a time: no number after this one exists
+    // while it waits, so only this signal's own acknowledgement reaches it.
+    const Flag acknowledged = m_creator ? kAckToCreator : kAckToOpener;
     for (;;) {
-        if (TakeFlag(m_creator ? kAckToCreator : kAckToOpener)) return true;
+        if (Reached(ReadFlag(acknowledged), signal)) return true;
         if (m_clock.Now() >= deadline) return false;
         if (m_whileWaiting) {
             m_whileWaiting();
@@ -151,7 +178,7 @@ bool ZSharedMemoryCommunication::WaitForAck()
             WaitForWake(wake, std::min(slice, deadline));
             continue;
         }
-        // A wake-up may belong to another signal; the flag decides.
+        // A wake-up may belong to another signal; the number decides.
         WaitForWake(wake, deadline);
     }
 }
@@ -159,10 +186,6 @@ bool ZSharedMemoryCommunication::WaitForAck()
 int ZSharedMemoryCommunication::Send(int code)
 {
     if (!IsOpen()) return 3;
-    // An acknowledgement that came after an earlier send had timed out
-    // answered that send, not this one: taken here it would pass a life tick
-    // while the companion is gone.
-    ResetFlag(m_creator ? kAckToCreator : kAckToOpener);
     Flag flag;
     if (m_creator) {
         if (code == SharedMemoryCode::Complete) {
@@ -172,7 +195,6 @@ int ZSharedMemoryCommunication::Send(int code)
         } else {
             return -1;
         }
-        SetFlag(flag);
     } else {
         switch (code) {
         // The companion takes a waiting block before a delete and a delete
@@ -189,28 +211,28 @@ int ZSharedMemoryCommunication::Send(int code)
             if (WritePayload() != 0) return 2;
             std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(1);
             flag = kNewData;
-            SetFlag(flag);
             break;
         case SharedMemoryCode::Delete:
             // A delete signalled over one the companion has not taken yet
             // would be taken as one, and over a waiting confirm before it.
             if (TestFlag(kDelete) || TestFlag(kConfirm)) return kSendRefused;
             flag = kDelete;
-            SetFlag(flag);
-            DiscardLastGroup();
             break;
         case SharedMemoryCode::Confirm:
             // Two confirms signalled at once would be taken as one.
             if (TestFlag(kConfirm)) return kSendRefused;
             flag = kConfirm;
-            SetFlag(flag);
             break;
-        case SharedMemoryCode::Abort: flag = kAbort; SetFlag(flag); break;
-        case SharedMemoryCode::LifeTick: flag = kLifeTick; SetFlag(flag); break;
+        case SharedMemoryCode::Abort: flag = kAbort; break;
+        case SharedMemoryCode::LifeTick: flag = kLifeTick; break;
         default: return -1;
         }
     }
-    if (!WaitForAck()) return 3;
+    const uint32_t signal = SetFlag(flag);
+    if (flag == kDelete) DiscardLastGroup();
+    if (!WaitForAck(signal)) return 3;
+    // Withdrawn only once the other side has taken this very signal: until
+    // then it stays for it to find whenever it runs again.
     if (flag == kComplete || flag == kAbort) ResetFlag(flag);
     return 0;
 }
@@ -222,37 +244,39 @@ int ZSharedMemoryCommunication::Receive(int& code)
     if (!m_creator) {
         // Complete first: a companion that confirms and completes at once is
         // seen completing. Complete stays set until the companion resets it.
-        if (TestFlag(kComplete)) {
+        uint32_t signal = ReadFlag(kComplete);
+        if (signal != 0) {
             code = SharedMemoryCode::Complete;
-        } else if (TakeFlag(kDovanConfirm)) {
+        } else if ((signal = TakeFlag(kDovanConfirm)) != 0) {
             code = SharedMemoryCode::DovanConfirm;
         } else {
             return 3;
         }
-        Acknowledge();
+        Acknowledge(signal);
         return 0;
     }
 
     const Clock::TimePoint deadline = m_clock.Now() + std::chrono::milliseconds(kReceiveTimeoutMs);
     for (;;) {
-        if (TakeFlag(kNewData)) {
+        if (const uint32_t signal = TakeFlag(kNewData)) {
             code = SharedMemoryCode::NewData;
             const int read = ReadPayload();
             std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(0);
-            Acknowledge();
+            Acknowledge(signal);
             return read != 0 ? 1 : 0;
         }
-        if (TakeFlag(kDelete)) {
+        uint32_t signal = 0;
+        if ((signal = TakeFlag(kDelete)) != 0) {
             code = SharedMemoryCode::Delete;
-        } else if (TakeFlag(kConfirm)) {
+        } else if ((signal = TakeFlag(kConfirm)) != 0) {
             code = SharedMemoryCode::Confirm;
-        } else if (TestFlag(kAbort)) {   // stays set until the opener resets it
+        } else if ((signal = ReadFlag(kAbort)) != 0) {   // stays set until the opener resets it
             code = SharedMemoryCode::Abort;
-        } else if (TakeFlag(kLifeTick)) {
+        } else if ((signal = TakeFlag(kLifeTick)) != 0) {
             code = SharedMemoryCode::LifeTick;
         }
         if (code != SharedMemoryCode::None) {
-            Acknowledge();
+            Acknowledge(signal);
             return 0;
         }
         if (m_clock.Now() >= deadline) return 3;

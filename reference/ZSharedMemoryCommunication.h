@@ -8,9 +8,13 @@
 // role). The signals, named events on Windows, are flag words in a
 // small control area after the block: setting a signal stores its flag and
 // wakes the other side; taking an auto-reset signal tests and clears its flag;
-// Complete and Abort stay set until the sender resets them after the
-// acknowledgement. The block's layout belongs to the payload classes derived
-// from this one (ZOstrelCommunication, DovanCommunication).
+// Complete and Abort stay set until the sender resets them after their own
+// acknowledgement. Each signal carries a number, counted on by its sender in
+// the control area, and the acknowledgement names the number it answers, so
+// that a late acknowledgement of an earlier signal never answers a later
+// one (a companion that takes a waiting block before an abort acknowledges
+// the block, not the abort). The block's layout belongs to the payload
+// classes derived from this one (ZOstrelCommunication, DovanCommunication).
 //
 // Each side uses its object from one thread: Open, any number of Send and
 // Receive, then Close. Destroying the object releases the shared objects but
@@ -74,18 +78,20 @@ public:
     // message handler), releases everything; always true.
     bool Close();
 
-    // Signals code and waits up to 500 ms for its acknowledgement (a late one
-    // for an earlier send is dropped first): 0 acknowledged; 2 nothing to
-    // send (NewData only, nothing signalled); 3 not acknowledged (a NewData
-    // stays in the block for the companion to take when it runs again);
-    // kSendRefused, a NewData, Delete or Confirm neither written nor
-    // signalled because the companion has not yet taken one sent before
-    // that it would take after this one or together with it: it takes a
-    // waiting block first, then a delete, then a confirm, and two of a kind
-    // signalled at once as one (so a NewData waits for the previous block,
-    // a delete and a confirm; a Delete for a delete and a confirm; a Confirm
-    // for a confirm; an acknowledgement that crossed a time-out can pass a
-    // send whose signal still waits); -1 a code this role does not send.
+    // Signals code and waits up to 500 ms for its own acknowledgement (one
+    // for an earlier send, however late, answers only that send): 0
+    // acknowledged; 2 nothing to send (NewData only, nothing signalled); 3
+    // not acknowledged (a NewData stays in the block for the companion to
+    // take when it runs again; an Abort or Complete stays set for the other
+    // side to take, also after Close); kSendRefused, a NewData, Delete or
+    // Confirm neither written nor signalled because the companion has not
+    // yet taken one sent before that it would take after this one or
+    // together with it: it takes a waiting block first, then a delete, then
+    // a confirm, and two of a kind signalled at once as one (so a NewData
+    // waits for the previous block, a delete and a confirm; a Delete for a
+    // delete and a confirm; a Confirm for a confirm; an acknowledgement that
+    // crossed a time-out can pass a send whose signal still waits); -1 a
+    // code this role does not send.
     [[nodiscard]] int Send(int code);
     // Takes at most one code from the other side and acknowledges it: 0 (1
     // when the creator's ReadPayload refused the block); code -1 and result 3
@@ -120,19 +126,27 @@ protected:
     bool GetBackupOnClose() const { return m_backupOnClose; }
 
 private:
+    // The control area's words. A signal's flag holds its number while it
+    // is set (0 when not); an acknowledgement word holds the highest number
+    // acknowledged in its direction.
     enum Flag : int {
         kNewData, kAckToOpener, kDelete, kConfirm, kComplete, kAbort, kDovanConfirm, kLifeTick,
         kAckToCreator,     // the one Ack of the Windows programs, split by direction (see Send)
         kPayloadPending,   // a block was written and the creator has not yet read it
+        kLastFromOpener,   // the number of the opener's latest signal
+        kLastFromCreator,  // the number of the creator's latest signal
         kFlagCount
     };
-    void SetFlag(Flag flag);
+    // Sets the flag with the next number of this side's signals; the number.
+    uint32_t SetFlag(Flag flag);
     bool TestFlag(Flag flag) const;
-    bool TakeFlag(Flag flag);
+    // The number of the signal taken (its flag cleared); 0 when none was set.
+    uint32_t TakeFlag(Flag flag);
+    uint32_t ReadFlag(Flag flag) const;
     void ResetFlag(Flag flag);
     uint32_t* FlagWord(Flag flag) const;
-    void Acknowledge();
-    [[nodiscard]] bool WaitForAck();
+    void Acknowledge(uint32_t signal);
+    [[nodiscard]] bool WaitForAck(uint32_t signal);
     // Waits for the event until the deadline on the clock (see SetClock).
     void WaitForWake(NamedEvent& wake, Clock::TimePoint deadline) const;
     void Release();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Status.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 
@@ -133,8 +134,15 @@ struct ChannelPair {
         vorn.Close();
         companion.Close();
     }
+    // Both sides on the test's clock: a wait that nobody answers runs out at once.
+    void UseManualClock()
+    {
+        vorn.SetClock(manual.Clock());
+        companion.SetClock(manual.Clock());
+    }
     IntLink companion;
     IntLink vorn;
+    ManualClock manual;
 };
 
 TEST(ZSharedMemoryCommunication, CompanionNeverTakesItsOwnAcknowledgement)
@@ -224,9 +232,7 @@ TEST(ZSharedMemoryCommunication, AWaitForTheAcknowledgementCallsBackEveryMillise
 TEST(ZSharedMemoryCommunication, NothingPassesADeleteNotYetTaken)
 {
     ChannelPair pair("WaitingDelete");
-    ManualClock manual;
-    pair.vorn.SetClock(manual.Clock());
-    pair.companion.SetClock(manual.Clock());
+    pair.UseManualClock();
     EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Delete), 3);
     EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Delete), ZSharedMemoryCommunication::kSendRefused);
     EXPECT_EQ(pair.vorn.deletes, 1);   // the refused delete forgot nothing
@@ -272,9 +278,7 @@ TEST(ZSharedMemoryCommunication, APressWaitsForTheOnesBeforeItThatTheCompanionTa
     for (const PressPair& pair : pairs) {
         SCOPED_TRACE(pair.name);
         ChannelPair link(pair.name);
-        ManualClock manual;
-        link.vorn.SetClock(manual.Clock());
-        link.companion.SetClock(manual.Clock());
+        link.UseManualClock();
         link.vorn.value = 1;
         // Nobody acknowledges: the first send runs out and its signal waits.
         EXPECT_EQ(link.vorn.Send(pair.first), 3);
@@ -341,23 +345,114 @@ TEST(ZSharedMemoryCommunication, LateAcknowledgementDoesNotPassNextSend)
     }
 }
 
+// The companion, stopped while a signal waited, runs again while Vorn
+// waits for its next one and takes the older signal first (it takes a
+// waiting block before an abort, a delete before a life tick). Its
+// acknowledgement of the older signal answers only that one: the abort
+// stays set until the companion has taken it, and a life tick passes only
+// when the companion took it.
+TEST(ZSharedMemoryCommunication, AnAcknowledgementAnswersOnlyItsOwnSignal)
+{
+    struct StaleCase {
+        const char* name;
+        int stale;          // sent first; nobody acknowledges it in time
+        int next;           // sent next; the companion runs during its wait
+        size_t takenInWait; // codes the companion takes during that wait
+        int result;         // the next send's result
+        std::vector<int> takenAfter;   // what the companion's next two looks take
+    };
+    const StaleCase cases[] = {
+        // The abort stays until Vorn, answered, withdraws it.
+        {"AbortBehindAWaitingBlock", SharedMemoryCode::NewData, SharedMemoryCode::Abort, 1, 3,
+         {SharedMemoryCode::Abort, SharedMemoryCode::Abort}},
+        {"AbortTakenAfterTheWaitingBlock", SharedMemoryCode::NewData, SharedMemoryCode::Abort, 2, 0,
+         {SharedMemoryCode::None, SharedMemoryCode::None}},
+        {"LifeTickBehindAStaleDelete", SharedMemoryCode::Delete, SharedMemoryCode::LifeTick, 1, 3,
+         {SharedMemoryCode::LifeTick, SharedMemoryCode::None}},
+        {"LifeTickTakenAfterTheStaleDelete", SharedMemoryCode::Delete, SharedMemoryCode::LifeTick, 2, 0,
+         {SharedMemoryCode::None, SharedMemoryCode::None}},
+    };
+    for (const StaleCase& stale : cases) {
+        SCOPED_TRACE(stale.name);
+        ChannelPair pair(stale.name);
+        pair.UseManualClock();
+        pair.vorn.value = 7;
+        EXPECT_EQ(pair.vorn.Send(stale.stale), 3);
+        std::vector<int> taken;
+        pair.vorn.SetWhileWaiting([&] {
+            if (taken.size() >= stale.takenInWait) return;
+            int code = SharedMemoryCode::None;
+            EXPECT_EQ(pair.companion.Receive(code), 0);
+            taken.push_back(code);
+        });
+        EXPECT_EQ(pair.vorn.Send(stale.next), stale.result);
+        const std::vector<int> both = {stale.stale, stale.next};
+        EXPECT_EQ(taken, std::vector<int>(both.begin(), both.begin() + static_cast<long>(stale.takenInWait)));
+        std::vector<int> after;
+        for (int look = 0; look < 2; ++look) {
+            int code = SharedMemoryCode::None;
+            BestEffort(pair.companion.Receive(code));
+            after.push_back(code);
+        }
+        EXPECT_EQ(after, stale.takenAfter);
+    }
+}
+
+// The companion takes signals by kind: a block sent after a life tick it
+// had not taken is taken first, the tick next. The tick's acknowledgement,
+// the later one, leaves the block's standing.
+TEST(ZSharedMemoryCommunication, AnOlderSignalAcknowledgedLastLeavesTheNewerOneAnswered)
+{
+    ChannelPair pair("OlderLast");
+    pair.UseManualClock();
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::LifeTick), 3);
+    pair.vorn.value = 7;
+    std::vector<int> taken;
+    pair.vorn.SetWhileWaiting([&] {
+        int code = SharedMemoryCode::None;
+        while (taken.size() < 2 && pair.companion.Receive(code) == 0) taken.push_back(code);
+    });
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 0);
+    EXPECT_EQ(taken, (std::vector<int>{SharedMemoryCode::NewData, SharedMemoryCode::LifeTick}));
+}
+
+// Vorn's channel object is made anew for each calibration; the new one's
+// signals are not answered by what the companion acknowledged to the old.
+TEST(ZSharedMemoryCommunication, ANewOpenerIsNotAnsweredByTheAcknowledgementsOfTheOld)
+{
+    ChannelPair pair("NewOpener");
+    pair.UseManualClock();
+    pair.vorn.SetWhileWaiting([&] {
+        int code = SharedMemoryCode::None;
+        EXPECT_EQ(pair.companion.Receive(code), 0);
+    });
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::LifeTick), 0);
+    pair.vorn.Close();
+    IntLink again(UniqueBase("NewOpener"));
+    again.SetClock(pair.manual.Clock());
+    ASSERT_TRUE(again.Open(false, false));
+    EXPECT_EQ(again.Send(SharedMemoryCode::LifeTick), 3);   // nobody took it
+    int code = SharedMemoryCode::None;
+    EXPECT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::LifeTick);
+    again.Close();
+}
+
 // The time-outs run on the link's clock: on a test's clock an unanswered
 // send and an empty receive take exactly their limits of it.
 TEST(ZSharedMemoryCommunication, TimeOutsRunOnTheLinksClock)
 {
     ChannelPair pair("Clock");
-    ManualClock manual;
-    pair.vorn.SetClock(manual.Clock());
-    pair.companion.SetClock(manual.Clock());
-    const auto start = manual.Now();
+    pair.UseManualClock();
+    const auto start = pair.manual.Now();
     EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::LifeTick), 3);
-    EXPECT_EQ(manual.Now() - start, std::chrono::milliseconds(ZSharedMemoryCommunication::kSendTimeoutMs));
+    EXPECT_EQ(pair.manual.Now() - start, std::chrono::milliseconds(ZSharedMemoryCommunication::kSendTimeoutMs));
     int code = 0;
     ASSERT_EQ(pair.companion.Receive(code), 0);   // the life tick, acknowledged late
     EXPECT_EQ(code, SharedMemoryCode::LifeTick);
     EXPECT_EQ(pair.companion.Receive(code), 3);
-    EXPECT_EQ(manual.Now() - start, std::chrono::milliseconds(ZSharedMemoryCommunication::kSendTimeoutMs +
-                                                              ZSharedMemoryCommunication::kReceiveTimeoutMs));
+    EXPECT_EQ(pair.manual.Now() - start, std::chrono::milliseconds(ZSharedMemoryCommunication::kSendTimeoutMs +
+                                                                   ZSharedMemoryCommunication::kReceiveTimeoutMs));
 }
 
 TEST(ZSharedMemoryCommunication, SecondCompanionIsRefusedAndToldWhoHoldsTheLink)

@@ -3,13 +3,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/Status.h"
 #include "core/testsupport/EventJournal.h"
+#include "core/testsupport/ManualClock.h"
 
 #include "reference/ZOstrelCommunication.h"
 
@@ -37,6 +40,34 @@ private:
     void Add(std::string event) { m_journal.Add(std::move(event)); }
 
     EventJournal m_journal;
+};
+
+// Records as RecordingSink does, and holds the link thread in each sample
+// until the test lets it go past it: Dovan busy with a sample.
+class HoldingSink : public RecordingSink {
+public:
+    void OnSample(const double temperatures[3], const Vector& point, const VectorArray& leds) override
+    {
+        RecordingSink::OnSample(temperatures, point, leds);
+        std::unique_lock lock(m_mutex);
+        const int sample = ++m_samples;
+        m_changed.wait_for(lock, kGenerousDeadline, [&] { return m_releasedThrough >= sample; });
+    }
+    // The link thread goes on past its samples up to this one (1 the first).
+    void ReleaseThrough(int sample)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_releasedThrough = sample;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_samples = 0;
+    int m_releasedThrough = 0;
 };
 
 std::string ChannelName(const char* test)
@@ -120,6 +151,45 @@ TEST_F(DovanLinkIntakeTest, AbortIsTakenOnceAndEndsThread)
     EXPECT_EQ(ReceiveFromIntake(peer), SharedMemoryCode::Complete);
     intake.Stop();
     EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"abort"});
+}
+
+// Dovan is busy with a sample while Vorn's next one waits on the channel,
+// and Vorn tells it to abort. Dovan takes the waiting sample first and
+// acknowledges it during the abort's wait: the abort stays set all the
+// same, and Dovan takes it next and ends.
+TEST(DovanLinkIntakeAbortTest, AnAbortBehindAWaitingSampleEndsDovan)
+{
+    const std::string channel = ChannelName("AbortBehindSample");
+    HoldingSink sink;
+    DovanLinkIntake intake(sink, channel);
+    DovanCommunication vorn(channel);
+    ASSERT_TRUE(intake.Start());
+    ASSERT_TRUE(OpenPeer(vorn));
+    vorn.SetTemperatures(20.0, 21.0, 22.0);
+    vorn.SetPoints(VectorArray(9, 1.0));
+    vorn.SetReferencePoint(Vector(1.0, 0.0, 3000.0, 1.0));
+    BestEffort(vorn.Send(SharedMemoryCode::NewData));
+    ASSERT_EQ(sink.WaitFor(1).size(), 1u);   // Dovan is busy with it
+    // Vorn's waits run out at once unless Dovan answers first.
+    ManualClock manual;
+    vorn.SetClock(manual.Clock());
+    vorn.SetReferencePoint(Vector(2.0, 0.0, 3000.0, 1.0));
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::NewData), 3);
+    bool tookTheSample = false;
+    vorn.SetWhileWaiting([&] {
+        if (tookTheSample) return;
+        // Dovan takes the waiting sample, acknowledges it, and is busy again.
+        sink.ReleaseThrough(1);
+        tookTheSample = sink.WaitFor(2).size() == 2;
+    });
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::Abort), 3);
+    EXPECT_TRUE(tookTheSample);
+    sink.ReleaseThrough(2);
+    EXPECT_EQ(ReceiveFromIntake(vorn), SharedMemoryCode::Complete);   // said as it ends
+    intake.Stop();
+    EXPECT_EQ(sink.WaitFor(3), (std::vector<std::string>{"sample 22.000000 1.000000 9", "sample 22.000000 2.000000 9",
+                                                         "abort"}));
+    vorn.Close();
 }
 
 TEST_F(DovanLinkIntakeTest, ReportsChannelItCannotCreate)

@@ -540,17 +540,20 @@ public:
         sentChanged.notify_all();
     }
 
-    // The companion's clock: time passes only while Dovan is stopped, then in
-    // real time; the first wait on a stopped Dovan runs onStoppedWait first.
+    // The companion's clock: time passes only while the companion is
+    // stopped, a millisecond a step whether the channel waits in steps or
+    // asks for its whole wait at once, so that a test meets the same steps
+    // either way; the first step of a wait on a stopped companion runs
+    // onStoppedWait first.
     Clock StallingClock()
     {
-        return Clock{[this] { return peerNow; }, [this](uint32_t milliseconds) {
+        return Clock{[this] { return peerNow; }, [this](uint32_t) {
                          if (peer != nullptr && peer->IsRunning()) {
                              std::this_thread::sleep_for(1ms);   // a step of the wait: no check depends on it
                              return;
                          }
                          if (auto hook = std::exchange(onStoppedWait, nullptr)) hook();
-                         peerNow += std::chrono::milliseconds(milliseconds);
+                         peerNow += 1ms;
                      }};
     }
 
@@ -581,6 +584,36 @@ public:
         step.feedbackChannel = 2;
         step.feedbackText = text;
         service->Script(step);
+    }
+
+    // The press, made while the worker's thread waits (from a step of its
+    // wait): returns once it has reached the worker's side, unread.
+    void PressDuringTheWait(const std::string& text)
+    {
+        ZNetObject* command = worker->GetPyloConnection()->GetConnection().GetConnectionClient().GetCommandConnection();
+        ASSERT_NE(command, nullptr);
+        const uint64_t before = command->GetArrivedPlace();
+        Press(text, 0);
+        for (int tries = 0; tries < 60000 && command->GetArrivedPlace() <= before; ++tries) {
+            std::this_thread::sleep_for(1ms);   // a step of the wait for the press to come
+        }
+        EXPECT_GT(command->GetArrivedPlace(), before);
+    }
+
+    // The last cycle the controller sent before its press of that index
+    // (0 the first); -1 when it sent no such press or no cycle before it.
+    int LastCycleBeforePress(size_t index)
+    {
+        const std::vector<std::string> order = Sent();
+        auto press = order.begin();
+        for (size_t seen = 0;; ++seen, ++press) {
+            press = std::find(press, order.end(), "press");
+            if (press == order.end()) return -1;
+            if (seen == index) break;
+        }
+        const auto lastCycle = std::find_if(std::make_reverse_iterator(press), order.rend(),
+                                            [](const std::string& what) { return what != "press"; });
+        return lastCycle == order.rend() ? -1 : std::stoi(lastCycle->substr(6));
     }
 
     std::mutex sentMutex;
@@ -639,14 +672,8 @@ TEST_P(CompanionPressMomentTest, DovanTakesThePositionsSentBeforeAPressBeforeIt)
     };
     ASSERT_TRUE(CycleUntil(taken)) << ErrorCodeList() << '\n' << testing::PrintToString(peer->Lines());
 
-    // The last cycle the controller sent before the second press.
-    const std::vector<std::string> order = Sent();
-    const auto secondPress = std::find(std::find(order.begin(), order.end(), "press") + 1, order.end(), "press");
-    ASSERT_NE(secondPress, order.end());
-    const auto lastCycle = std::find_if(std::make_reverse_iterator(secondPress), order.rend(),
-                                        [](const std::string& what) { return what != "press"; });
-    ASSERT_NE(lastCycle, order.rend());
-    const int lastBefore = std::stoi(lastCycle->substr(6));
+    const int lastBefore = LastCycleBeforePress(1);
+    ASSERT_GE(lastBefore, 0);
 
     // Dovan's log after the first confirm: positions of twenty samples, and
     // the second press's code (a confirm; a delete of a position none of
@@ -699,20 +726,13 @@ TEST_F(CompanionPressMomentTest, OstrelTakesAConfirmMadeWhileTheWorkerWaitedBetw
     ASSERT_TRUE(CycleUntilOpen("ostrel")) << ErrorCodeList();
     clock.Advance(2000ms);   // the first life tick, after which the peer counts
 
-    ZNetObject* command = worker->GetPyloConnection()->GetConnection().GetConnectionClient().GetCommandConnection();
-    ASSERT_NE(command, nullptr);
     bool confirmed = false;
     bool waited = false;
     onStoppedWait = [&] {
         // The user rests, then confirms; the confirm reaches the worker's
         // side while its thread waits for Ostrel.
         EXPECT_TRUE(WaitForCyclesSent(CyclesSent() + 40));
-        const uint64_t before = command->GetArrivedPlace();
-        Press("1", 0);
-        for (int tries = 0; tries < 60000 && command->GetArrivedPlace() <= before; ++tries) {
-            std::this_thread::sleep_for(1ms);   // a step of the wait for the confirm to come
-        }
-        EXPECT_GT(command->GetArrivedPlace(), before);
+        PressDuringTheWait("1");
         // At the wait's next step the user has rested again.
         onStoppedWait = [&] {
             EXPECT_TRUE(WaitForCyclesSent(CyclesSent() + 40));
@@ -727,14 +747,8 @@ TEST_F(CompanionPressMomentTest, OstrelTakesAConfirmMadeWhileTheWorkerWaitedBetw
     peer->Continue();
     clock.Advance(2000ms);   // the life tick that lets the frames go again
 
-    // The last cycle the controller sent before the confirm.
-    const std::vector<std::string> order = Sent();
-    const auto press = std::find(order.begin(), order.end(), "press");
-    ASSERT_NE(press, order.end());
-    const auto lastCycle = std::find_if(std::make_reverse_iterator(press), order.rend(),
-                                        [](const std::string& what) { return what != "press"; });
-    ASSERT_NE(lastCycle, order.rend());
-    const int lastBefore = std::stoi(lastCycle->substr(6));
+    const int lastBefore = LastCycleBeforePress(0);
+    ASSERT_GE(lastBefore, 0);
     // Every position of the cycles sent after the confirm, up to the first
     // of them all whose cycles came after the wait, reaches Ostrel.
     const int lastInWait = lastBefore + 40;
@@ -766,6 +780,73 @@ TEST_F(CompanionPressMomentTest, OstrelTakesAConfirmMadeWhileTheWorkerWaitedBetw
     }
     EXPECT_GE(before, 1);
     EXPECT_GE(after, 1);
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+}
+
+// Dovan is stopped and the worker waits for its acknowledgement of the last
+// sample of the second position, which leaves no room for a third until the
+// user confirms. Meanwhile the user confirms and at once rests at the next
+// bar position's two ends (sixty cycles and some), all of it unread until
+// the wait runs out. Once Dovan runs again it takes the confirm, then the two
+// ends of that rest, each from the cycles the controller sent after the
+// confirm.
+TEST_F(CompanionPressMomentTest, DovanTakesTheRestBegunRightAfterAConfirmMadeWhileTheWorkerWaited)
+{
+    UseChannel("PressMomentDovanRest");
+    auto* camera = static_cast<VornWorkerStateCalibrateCamera*>(worker->GetState(kWorkerStateCalibrateCamera));
+    camera->SetCompanionClock(StallingClock());
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--pause-after", "39"}));
+
+    // Two ends of thirty cycles; the ten more leave room for the worker's
+    // thread to note the confirm's place late, as a loaded machine may.
+    constexpr uint64_t kRestCycles = 70;
+    bool confirmed = false;
+    bool waited = false;
+    onStoppedWait = [&] {
+        PressDuringTheWait("1");
+        onStoppedWait = [&] {
+            EXPECT_TRUE(WaitForCyclesSent(CyclesSent() + kRestCycles));
+            waited = true;
+        };
+        confirmed = true;
+    };
+    ASSERT_TRUE(CycleUntil([&] { return confirmed; })) << ErrorCodeList();
+    ASSERT_TRUE(waited);
+    const int lastBefore = LastCycleBeforePress(0);
+    ASSERT_GE(lastBefore, 0);
+    const int lastInWait = lastBefore + static_cast<int>(kRestCycles);
+    for (int step = 0; step < 3; ++step) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    peer->Continue();
+    clock.Advance(2000ms);   // a life tick Dovan answers; what is owed goes
+    // The cycle of each sample Dovan took after the confirm.
+    const auto samplesAfterConfirm = [](const std::vector<std::string>& lines) {
+        const auto confirm = std::find(lines.begin(), lines.end(), "took 2");
+        std::vector<int> cycles;
+        for (auto line = confirm; line != lines.end(); ++line) {
+            if (line->rfind("took 0 ", 0) == 0) cycles.push_back(CycleOfLineX(PeerLoggedValue(*line, "reference")));
+        }
+        return cycles;
+    };
+    ASSERT_TRUE(CycleUntil([&] { return samplesAfterConfirm(peer->Lines()).size() >= 40; }))
+        << ErrorCodeList() << '\n' << testing::PrintToString(peer->Lines());
+
+    const std::vector<std::string> lines = peer->Lines();
+    SCOPED_TRACE(testing::PrintToString(lines));
+    SCOPED_TRACE("last cycle before the confirm: " + std::to_string(lastBefore));
+    // Dovan took the forty samples of the two positions before the confirm.
+    const auto confirm = std::find(lines.begin(), lines.end(), "took 2");
+    EXPECT_EQ(PeerTookCount({lines.begin(), confirm}, SharedMemoryCode::NewData), 40u);
+    // Each end twenty samples of its own window of thirty cycles, both
+    // windows of cycles sent after the confirm and within the wait.
+    const std::vector<int> cycles = samplesAfterConfirm(lines);
+    ASSERT_GE(cycles.size(), 40u);
+    EXPECT_GT(cycles[0], lastBefore);
+    EXPECT_EQ(cycles[20], cycles[0] + 30);
+    EXPECT_LE(cycles[20] + 29, lastInWait);
+    for (size_t sample = 1; sample < 40; ++sample) {
+        if (sample != 20) EXPECT_EQ(cycles[sample], cycles[sample - 1] + 1) << sample;
+    }
     EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 }
 

@@ -205,6 +205,10 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
     m_dovanLink = std::make_unique<DovanCommunication>(m_channelName);
     m_dovanLink->SetClock(m_companionClock);
     m_dovanLink->SetBackupPath(m_dovanBackupFile);
+    // A press that comes while the worker waits for Dovan acts between the
+    // cycles that came before and after it: those after it are the user's
+    // next rest, which a confirm lets in.
+    NoteControllerTrafficWhileWaiting(*Worker(), *m_dovanLink);
     // Dovan creates the channel as it starts: until then, try again.
     if (!m_dovanLink->Open(false, GetSettings().GetDiagnosticMode())) return 0;
     m_dovanLink->SetPoints(VectorArray(kCameraCheckLeds, 1.0));

@@ -77,7 +77,10 @@ struct FeedbackErrorCodes {
                                       const FeedbackErrorCodes& codes);
 
 // Tells the companion program to give up and closes its channel; nothing
-// when the channel is closed.
+// when the channel is closed. The abort waits half a second at most for the
+// companion and stays signalled until the companion has taken it, also
+// after the close: one stopped or busy meanwhile takes it when it runs
+// again and ends, so that the program's end does not wait for it in vain.
 void AbortCompanion(ZSharedMemoryCommunication& link);
 
 // While the channel waits for the companion's acknowledgement, the
