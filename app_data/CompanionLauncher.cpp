@@ -120,9 +120,10 @@ void CompanionProcesses::EndAll(uint32_t graceMs)
     m_latest = nullptr;
 }
 
-std::vector<std::string> CompanionProcesses::EndRunning(uint32_t graceMs)
+std::vector<std::string> CompanionProcesses::EndRunning(uint32_t ownEndMs, uint32_t graceMs)
 {
+    if (RunningNames().empty() || WaitForAll(ownEndMs)) return {};
     std::vector<std::string> names = RunningNames();
-    if (!names.empty()) EndAll(graceMs);
+    EndAll(graceMs);
     return names;
 }

@@ -76,13 +76,14 @@ public:
     // graceMs in all, then kills those that still run and waits for their
     // end. None is kept afterwards.
     void EndAll(uint32_t graceMs);
-    // Ends the companions still running as EndAll does; the file names of
-    // those that ran (RunningNames), empty when none did. Before a launch:
-    // every companion speaks on the one channel, and one still running
-    // belongs to a calibration that has ended (it may still be asking
-    // whether to save what it calibrated, over the file the new one is to
-    // write).
-    std::vector<std::string> EndRunning(uint32_t graceMs);
+    // Gives the companions still running ownEndMs to end by themselves (one
+    // the user has just closed may still be on its way out), then ends the
+    // rest as EndAll does; the file names of those it had to end
+    // (RunningNames), empty when none was left. Before a launch: every
+    // companion speaks on the one channel, and one still running belongs to
+    // a calibration that has ended (it may still be asking whether to save
+    // what it calibrated, over the file the new one is to write).
+    std::vector<std::string> EndRunning(uint32_t ownEndMs, uint32_t graceMs);
 
 private:
     struct Companion {

@@ -184,19 +184,21 @@ TEST(CompanionLauncher, EndingAllAsksBeforeItKills)
 
 // Before a launch the companions still running end, as at the program's
 // end, and are named so that the user can be told; one that ended on its
-// own, or none at all, is nothing to tell.
+// own, also while it was waited for, or none at all, is nothing to tell.
 TEST(CompanionLauncher, EndingTheRunningOnesNamesThem)
 {
     struct Case {
         const char* name;
         bool launched;
-        bool endsFirst;   // it ended on its own before
+        bool endsFirst;    // it ended on its own before
+        bool endsSoon;     // it ends on its own while it is waited for
         std::vector<std::string> named;
     };
     const Case cases[] = {
-        {"NoneLaunched", false, false, {}},
-        {"EndedOnItsOwn", true, true, {}},
-        {"StillRunning", true, false, {"platform_argv_echo"}},
+        {"NoneLaunched", false, false, false, {}},
+        {"EndedOnItsOwn", true, true, false, {}},
+        {"EndsWhileWaitedFor", true, false, true, {}},
+        {"StillRunning", true, false, false, {"platform_argv_echo"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,10 +208,14 @@ TEST(CompanionLauncher, EndingTheRunningOnesNamesThem)
         if (c.endsFirst) {
             ASSERT_EQ(companions.Launch("/bin/true", "", why), 0) << why;
             ASSERT_TRUE(CompanionsLeftRunning(companions, 0));
+        } else if (c.endsSoon) {
+            ASSERT_EQ(companions.Launch("/bin/sleep", "0.2", why), 0) << why;
         } else if (c.launched) {
             ASSERT_NO_FATAL_FAILURE(LaunchTermNoting(companions, folder.Path()));
         }
-        EXPECT_EQ(companions.EndRunning(60000), c.named);
+        // One deaf to everything but SIGTERM never ends within the first
+        // limit, whatever the pace; the sleeper always does within it.
+        EXPECT_EQ(companions.EndRunning(c.endsSoon ? 60000 : 100, 60000), c.named);
         EXPECT_TRUE(companions.RunningNames().empty());
         EXPECT_EQ(std::filesystem::exists(folder / "term.txt"), !c.named.empty());
         companions.EndAll(60000);   // none outlives the test, whatever its outcome

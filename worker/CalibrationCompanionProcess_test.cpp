@@ -1003,7 +1003,7 @@ void ServeLaunchAsTheWindowsDo(CompanionProcessTest& test, CompanionProcesses& c
                                const std::string& peerOptions, const std::string& logName,
                                std::vector<std::string>& ended)
 {
-    ended = companions.EndRunning(100);   // a stopped companion takes no SIGTERM: it is killed
+    ended = companions.EndRunning(100, 100);   // a stopped companion takes no SIGTERM: it is killed
     std::string why;
     const std::string options = peerOptions + " --channel " + test.channel + " --log " +
                                 QuoteArgument(test.folder / logName);

@@ -874,7 +874,7 @@ void VornApp::LaunchNextApplication()
     // running belongs to one that has ended, and may still ask whether to
     // save it over what the new one writes. Both would speak on the one
     // channel.
-    const std::vector<std::string> ended = m_companions.EndRunning(m_options.companionTermGraceMs);
+    const std::vector<std::string> ended = m_companions.EndRunning(m_options.companionTermGraceMs, m_options.companionTermGraceMs);
     std::string why;
     const int launched = m_companions.Launch(program, arguments, why);
     if (!ended.empty()) TellEndedCompanions(ended);

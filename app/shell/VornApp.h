@@ -102,7 +102,8 @@ struct VornAppOptions {
     // good), they get companionEndLimitMs more. A companion that is to end
     // is asked first (SIGTERM) and killed when it still runs
     // companionTermGraceMs later; so is one still running when the worker
-    // asks for the next companion.
+    // asks for the next companion, after companionTermGraceMs to end by
+    // itself.
     uint32_t companionNoticeMs = 3000;
     uint32_t companionEndLimitMs = 10000;
     uint32_t companionTermGraceMs = 2000;
