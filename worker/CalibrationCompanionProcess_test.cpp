@@ -1018,7 +1018,9 @@ void ServeLaunchAsTheWindowsDo(CompanionProcessTest& test, CompanionProcesses& c
 // ends its calibration, while the companion still runs: it may go on and
 // ask its user whether to save. The next calibration's launch ends it
 // first, so that no second companion runs beside the new one, which the
-// worker then talks to.
+// worker then talks to: the worker steps while its launch request waits
+// for the windows, and opens no channel until they have served it (the
+// ended companion's channel is still there until then).
 TEST_P(CompanionEndTest, ANewCalibrationEndsTheCompanionOfTheOneThatEnded)
 {
     UseChannel(std::string("Next") + GetParam().name);
@@ -1047,7 +1049,10 @@ TEST_P(CompanionEndTest, ANewCalibrationEndsTheCompanionOfTheOneThatEnded)
     const std::vector<pid_t> first = CompanionPeerProcess::Children(requestedProgram);
     ASSERT_EQ(first.size(), 1u) << "the companion of the ended calibration runs on";
 
-    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({1, GetParam().command}));
+    ASSERT_TRUE(CycleUntil([&] { return document.HasLaunchRequest(); })) << ErrorCodeList();
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    document.TakeLaunchRequest(requestedProgram, requestedArguments);
     ASSERT_NO_FATAL_FAILURE(
         ServeLaunchAsTheWindowsDo(*this, companions, "--companion " + companion, "second.log", ended));
     EXPECT_EQ(ended, std::vector<std::string>{GetParam().programFile});
@@ -1055,6 +1060,8 @@ TEST_P(CompanionEndTest, ANewCalibrationEndsTheCompanionOfTheOneThatEnded)
     ASSERT_EQ(running.size(), 1u);
     EXPECT_NE(running[0], first[0]);
     ASSERT_TRUE(CycleUntilOpen(companion)) << ErrorCodeList();
+    clock.Advance(2000ms);   // a life tick is due: the new companion takes it
+    ASSERT_TRUE(CycleUntilLogged("took 6")) << ErrorCodeList();
     ASSERT_TRUE(boundary.GetCommandQueue().PushBack({2, kWorkerCommandStop}));
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
     EXPECT_TRUE(TakeSpontaneousCodes().empty());

@@ -136,6 +136,22 @@ void VornGuiDocument::TakeLaunchRequest(std::string& programPath, std::string& a
     m_launchRequests.pop_front();
 }
 
+void VornGuiDocument::PeekLaunchRequest(std::string& programPath, std::string& arguments)
+{
+    ZScopedLock lock(m_section);
+    programPath.clear();
+    arguments.clear();
+    if (m_launchRequests.empty()) return;
+    programPath = m_launchRequests.front().first;
+    arguments = m_launchRequests.front().second;
+}
+
+bool VornGuiDocument::HasLaunchRequest()
+{
+    ZScopedLock lock(m_section);
+    return !m_launchRequests.empty();
+}
+
 void VornGuiDocument::TakeEndRequest(std::string& programPath)
 {
     ZScopedLock lock(m_section);

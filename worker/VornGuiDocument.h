@@ -80,6 +80,10 @@ public:
     void GetCurrentMessageIndication(int& number) override;
     void IsToolbarCommandEnabled(int bit, bool& enabled) override;
     void TakeLaunchRequest(std::string& programPath, std::string& arguments) override;
+    // The launch request TakeLaunchRequest would take next, left queued: the
+    // windows take it once they have served it (ended the companions still
+    // running and started the new one). Empty when none waits.
+    void PeekLaunchRequest(std::string& programPath, std::string& arguments);
     void TakeEndRequest(std::string& programPath) override;
     void TakeOpenDialogRequest(int& dialog) override;
     void TakeCloseDialogRequest(int& dialog) override;
@@ -114,6 +118,9 @@ public:
     void SetToolbarEnableSet(VornToolbarEnableSet enableSet);
     // Queue the request, then post its message (parameters 0, 0).
     void RequestLaunchApplication(const std::string& programPath, const std::string& arguments);
+    // A launch request waits for the windows: until they have taken it, a
+    // companion channel found may be that of a companion they still end.
+    bool HasLaunchRequest();
     // The companion of the latest launch, started from programPath, missed
     // its launch (its channel did not open in time): the windows tell it to
     // end, so that one that comes up late does not stay without a

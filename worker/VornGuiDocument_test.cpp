@@ -247,10 +247,19 @@ TEST(VornGuiDocument, KeepsRequestsInOrderUntilTaken)
     document.TakeOpenDialogRequest(dialog);
     EXPECT_EQ(dialog, 3);
     std::string path, arguments;
-    document.TakeLaunchRequest(path, arguments);
+    // A look leaves the request queued until the windows take it.
+    document.PeekLaunchRequest(path, arguments);
     EXPECT_EQ(path + arguments, "a1");
     document.TakeLaunchRequest(path, arguments);
+    EXPECT_EQ(path + arguments, "a1");
+    EXPECT_TRUE(document.HasLaunchRequest());
+    document.PeekLaunchRequest(path, arguments);
     EXPECT_EQ(path + arguments, "b2");
+    document.TakeLaunchRequest(path, arguments);
+    EXPECT_EQ(path + arguments, "b2");
+    EXPECT_FALSE(document.HasLaunchRequest());
+    document.PeekLaunchRequest(path, arguments);
+    EXPECT_EQ(path + arguments, "");
     document.TakeLaunchRequest(path, arguments);
     EXPECT_EQ(path + arguments, "");
 }

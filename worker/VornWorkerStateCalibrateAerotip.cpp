@@ -203,6 +203,10 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
         EndBecauseOfCompanion(VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT);
         return;
     }
+    // The windows end the companion of an ended calibration before they
+    // start this one: until they have served the launch, a channel found
+    // is that companion's.
+    if (GetGuiDocument().HasLaunchRequest()) return;
     if (!m_ostrelLink->IsOpen()) {
         m_ostrelLink = std::make_unique<ZOstrelCommunication>(m_channelName);
         m_ostrelLink->SetClock(m_companionClock);

@@ -84,10 +84,16 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         state->SetCompanionClock(stepped->ChannelClock());
         OpenChannel();
     }
+    // The windows serve the launch (they take its request), and the state
+    // opens the channel.
     void OpenChannel()
     {
         state->BeginLaunch();
         ASSERT_EQ(state->LaunchStep(), 0);
+        std::string program;
+        std::string arguments;
+        document.TakeLaunchRequest(program, arguments);
+        ASSERT_FALSE(program.empty());
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_TRUE(state->IsCompanionActive());
     }

@@ -202,6 +202,10 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
         EndBecauseOfCompanion(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT);
         return 0;
     }
+    // The windows end the companion of an ended calibration before they
+    // start this one: until they have served the launch, a channel found
+    // is that companion's.
+    if (GetGuiDocument().HasLaunchRequest()) return 0;
     m_dovanLink = std::make_unique<DovanCommunication>(m_channelName);
     m_dovanLink->SetClock(m_companionClock);
     m_dovanLink->SetBackupPath(m_dovanBackupFile);

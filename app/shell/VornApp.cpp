@@ -867,7 +867,7 @@ void VornApp::LaunchNextApplication()
 {
     std::string program;
     std::string arguments;
-    m_guiDocument.TakeLaunchRequest(program, arguments);
+    m_guiDocument.PeekLaunchRequest(program, arguments);
     if (program.empty()) return;
     Debug("Launching " + program + " " + arguments + "\n");
     // The worker starts a calibration only from IDLE: a companion still
@@ -877,6 +877,9 @@ void VornApp::LaunchNextApplication()
     const std::vector<std::string> ended = m_companions.EndRunning(m_options.companionTermGraceMs, m_options.companionTermGraceMs);
     std::string why;
     const int launched = m_companions.Launch(program, arguments, why);
+    // Served: the worker opens the channel only now, never the one of a
+    // companion ended above.
+    m_guiDocument.TakeLaunchRequest(program, arguments);
     if (!ended.empty()) TellEndedCompanions(ended);
     if (launched != 0) {
         Message(kVornErrorCaption, why, VornAppWindows::Icon::kWarning);

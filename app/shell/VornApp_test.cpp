@@ -1362,6 +1362,7 @@ TEST_F(VornAppTest, ALaunchEndsTheCompanionOfAnEndedCalibrationFirstAndSaysWhy)
         vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO,
                                                        "--until-term " + QuoteArgument(second.Path()));
         vorn.LaunchNextApplication();
+        EXPECT_FALSE(vorn.GetGuiDocument().HasLaunchRequest());   // served, then taken
         ASSERT_TRUE(AppEventually([&] { return fs::exists(second / "ready.txt"); }));
         EXPECT_EQ(RunningChildren(VORN_ARGV_ECHO).size(), 1u);
         EXPECT_EQ(ReadWholeFile(first / "ended.txt"), c.endsOnItsOwn ? "on its own\n" : "");
