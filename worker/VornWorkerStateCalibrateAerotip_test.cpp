@@ -90,10 +90,7 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
     {
         state->BeginLaunch();
         ASSERT_EQ(state->LaunchStep(), 0);
-        std::string program;
-        std::string arguments;
-        document.TakeLaunchRequest(program, arguments);
-        ASSERT_FALSE(program.empty());
+        ASSERT_FALSE(ServeLaunch().empty());
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_TRUE(state->IsCompanionActive());
     }

@@ -113,11 +113,7 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
         state->SetCompanionChannelName(CompanionChannelName("Camera" + test));
         ASSERT_TRUE(startDovan());
         ASSERT_EQ(state->LaunchStep(), 0);
-        // The windows serve the launch (they take its request).
-        std::string program;
-        std::string arguments;
-        document.TakeLaunchRequest(program, arguments);
-        ASSERT_FALSE(program.empty());
+        ASSERT_FALSE(ServeLaunch().empty());
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_TRUE(state->IsCompanionOpen());
     }

@@ -99,11 +99,14 @@ struct OstrelWithVornAerotip : testing::Test, CalibrationWorker {
         return options;
     }
 
-    // Vorn's side opens the channel of the window that runs already.
+    // Vorn's side opens the channel of the window that runs already, once
+    // the windows have served the launch.
     void OpenLink()
     {
         state->SetCompanionChannelName(channel);
         state->BeginLaunch();
+        ASSERT_EQ(state->LaunchStep(), 0);   // asks the windows for Ostrel
+        ASSERT_FALSE(ServeLaunch().empty());
         int launched = 0;
         ASSERT_TRUE(ProcessUntil([&] {
             launched = state->LaunchStep();

@@ -116,6 +116,8 @@ struct DovanDialogWithVornCheck : testing::Test, CalibrationWorker {
         ASSERT_EQ(state->BeginCalibration(), 0);
         ASSERT_EQ(state->LocateCamera(), 0);
         state->SetCompanionChannelName(options.channelBaseName);
+        ASSERT_EQ(state->LaunchStep(), 0);   // asks the windows for Dovan
+        ASSERT_FALSE(ServeLaunch().empty());
         ASSERT_TRUE(ProcessUntil([&] { return state->LaunchStep() == 0 && state->IsCompanionOpen(); }));
     }
     // Vorn's steps with Dovan until it has taken Dovan's answer.

@@ -63,6 +63,17 @@ struct CalibrationWorker : WorkerSurroundings {
         worker->GetSettings().SetCameraSetup(cameras);
     }
 
+    // The windows' serving of the launch a calibration asked for: they take
+    // its request (and start the program, which a test does itself). The
+    // program asked for, empty when none was.
+    std::string ServeLaunch()
+    {
+        std::string program;
+        std::string arguments;
+        document.TakeLaunchRequest(program, arguments);
+        return program;
+    }
+
     // The root code of every error the worker handed to the command side,
     // oldest first; the result queue is empty afterwards.
     std::vector<int> TakeResultCodes()
