@@ -946,6 +946,48 @@ TEST_F(ControllerServiceTest, SendsAScriptedFeedbackTextToItsSubscribers)
     EXPECT_EQ(feedback->GetText(), "3 on 0");
 }
 
+// The operator holds the controller a while: no cycle goes out from the
+// first one held, while requests are answered and scripted texts go; once
+// released, the cycles go on with that very cycle.
+TEST_F(ControllerServiceTest, HeldCyclesWaitWhileRequestsAndTextsGo)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+    Start(handle, 4);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    auto scenarioText = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();   // at cycle 2
+    ASSERT_TRUE(scenarioText);
+    EXPECT_EQ(scenarioText->GetText(), "Button1Pressed");
+
+    uint64_t firstHeld = 0;
+    ASSERT_TRUE(m_service.HoldCycles(firstHeld, kDeadline));
+    EXPECT_GE(firstHeld, 3u);
+    EXPECT_EQ(m_cycleSending, static_cast<int64_t>(firstHeld) - 1);
+    for (int ping = 0; ping < 10; ++ping) {
+        ZMessagePyloClient2PyloServer_ping request;
+        Request(request);
+    }
+    ControllerServiceFaultStep text = Step(ControllerServiceFault::FeedbackMessage, 0);
+    text.feedbackText = "while held";
+    m_service.Script(text);
+    auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(feedback->GetText(), "while held");
+    EXPECT_EQ(m_cycleSending, static_cast<int64_t>(firstHeld) - 1);
+
+    m_service.ReleaseCycles();
+    // The cycles sent before the hold, then the first one held.
+    for (;;) {
+        const PoseCycle pose = NextPose();
+        ASSERT_TRUE(pose.frame);
+        const int32_t stamp = pose.frame->GetTimestamp();
+        if (stamp < static_cast<int32_t>(firstHeld)) continue;
+        EXPECT_EQ(stamp, static_cast<int32_t>(firstHeld));
+        break;
+    }
+}
+
 // The test set-up whose group 0 (the pose) only a trigger's evaluation feeds,
 // as the camera jump's probe frame is; group 1 is sent every cycle.
 std::string SetupWithTrigger()

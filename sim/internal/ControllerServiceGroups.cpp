@@ -180,9 +180,22 @@ long ControllerServiceLoop::CycleBytes(uint32_t group)
     return static_cast<long>(m_cycles[index].frame.size());
 }
 
+void ControllerServiceLoop::FollowCycleHold()
+{
+    std::lock_guard lock(m_owner.m_mutex);
+    if (m_owner.m_holdCycles == m_cyclesHeld) return;
+    m_cyclesHeld = m_owner.m_holdCycles;
+    m_owner.m_cyclesHeld = m_cyclesHeld;
+    m_owner.m_firstHeldCycle = m_cycle;
+    // Released, the next cycle goes at once and the rest at the scenario's
+    // pace, without a burst for the time held.
+    if (!m_cyclesHeld) m_nextCycle = SteadyClock::now();
+    m_owner.m_changed.notify_all();
+}
+
 void ControllerServiceLoop::SendCycles()
 {
-    if (m_state != 4) return;
+    if (m_state != 4 || m_cyclesHeld) return;
     const SteadyClock::time_point now = SteadyClock::now();
     if ((!BackToBack() && now < m_nextCycle) || now < m_retryAt) return;
     // Without a period the cycles go out back to back, a batch per pass so
