@@ -85,6 +85,11 @@ struct ControllerServiceSettings {
     // The second number counts the cycles of the current measurement from 0
     // (the first counts on across measurements, with the scenario's clock).
     std::function<void(uint64_t cycle, uint64_t measurementCycle)> onCycleSending;
+    // 0: a measurement's cycles go on until it stops. Otherwise a measurement
+    // sends this many cycles, then none until the next one starts (a test
+    // whose reader may be slower than the scenario's pace gets a bounded
+    // stream).
+    uint64_t cyclesPerMeasurement = 0;
 };
 
 // What a test can make the service do wrong. A fault that answers a request

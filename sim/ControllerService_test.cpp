@@ -183,8 +183,10 @@ private:
 
 class ControllerServiceTest : public testing::Test {
 protected:
-    explicit ControllerServiceTest(vornsim::ControllerServiceScenario scenario = Scenario())
-        : m_service(std::move(scenario), CountingSettings())
+    // cyclesPerMeasurement: the service's, 0 for a stream without end.
+    explicit ControllerServiceTest(vornsim::ControllerServiceScenario scenario = Scenario(),
+                                   uint64_t cyclesPerMeasurement = 0)
+        : m_service(std::move(scenario), CountingSettings(cyclesPerMeasurement))
     {
     }
 
@@ -311,9 +313,10 @@ protected:
     }
 
     // The service's settings, counting the cycles it sent.
-    vornsim::ControllerServiceSettings CountingSettings()
+    vornsim::ControllerServiceSettings CountingSettings(uint64_t cyclesPerMeasurement)
     {
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        settings.cyclesPerMeasurement = cyclesPerMeasurement;
         settings.onCycleSent = [this](uint64_t) { ++m_cyclesSent; };
         settings.onCycleSending = [this](uint64_t cycle, uint64_t) { m_cycleSending = static_cast<int64_t>(cycle); };
         return settings;
@@ -985,6 +988,41 @@ TEST_F(ControllerServiceTest, HeldCyclesWaitWhileRequestsAndTextsGo)
         if (stamp < static_cast<int32_t>(firstHeld)) continue;
         EXPECT_EQ(stamp, static_cast<int32_t>(firstHeld));
         break;
+    }
+}
+
+class ControllerServiceBoundedTest : public ControllerServiceTest {
+protected:
+    ControllerServiceBoundedTest() : ControllerServiceTest(Scenario(), 3) {}
+};
+
+// A measurement of a bounded stream sends its cycles and then none, while
+// requests are answered and texts go; the next measurement sends its own.
+TEST_F(ControllerServiceBoundedTest, AMeasurementSendsItsCyclesThenNone)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+    for (const uint16_t request : {uint16_t{4}, uint16_t{6}}) {
+        SCOPED_TRACE("start " + std::to_string(request));
+        const size_t before = m_cyclesSent;
+        Start(handle, request);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), request);
+        auto scenarioText = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();   // at cycle 2
+        ASSERT_TRUE(scenarioText);
+        for (int ping = 0; ping < 10; ++ping) {
+            ZMessagePyloClient2PyloServer_ping ask;
+            Request(ask);
+        }
+        ControllerServiceFaultStep text = Step(ControllerServiceFault::FeedbackMessage, 0);
+        text.feedbackText = "after the cycles";
+        m_service.Script(text);
+        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+        ASSERT_TRUE(feedback);
+        EXPECT_EQ(feedback->GetText(), "after the cycles");
+        EXPECT_EQ(m_cyclesSent, before + 3);
+        for (int cycle = 0; cycle < 3; ++cycle) ASSERT_TRUE(NextPose().frame);
+        if (request == 4) Stop(handle);
     }
 }
 

@@ -193,9 +193,15 @@ void ControllerServiceLoop::FollowCycleHold()
     m_owner.m_changed.notify_all();
 }
 
+bool ControllerServiceLoop::CyclesGo() const
+{
+    return m_state == 4 && !m_cyclesHeld &&
+           (m_settings.cyclesPerMeasurement == 0 || m_measurementCycle < m_settings.cyclesPerMeasurement);
+}
+
 void ControllerServiceLoop::SendCycles()
 {
-    if (m_state != 4 || m_cyclesHeld) return;
+    if (!CyclesGo()) return;
     const SteadyClock::time_point now = SteadyClock::now();
     if ((!BackToBack() && now < m_nextCycle) || now < m_retryAt) return;
     // Without a period the cycles go out back to back, a batch per pass so
@@ -216,7 +222,7 @@ void ControllerServiceLoop::SendCycles()
     // cycle; the last one leaves when the batch is complete.
     const bool cork = batch > 1;
     if (cork) SetCork(true);
-    for (int i = 0; i < batch && m_state == 4; ++i) SendCycle();
+    for (int i = 0; i < batch && CyclesGo(); ++i) SendCycle();
     if (cork) SetCork(false);
 }
 

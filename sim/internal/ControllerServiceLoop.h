@@ -229,6 +229,8 @@ private:
     long CycleBytes(uint32_t group);
     // Takes up a hold of the cycles asked for, or its release (HoldCycles).
     void FollowCycleHold();
+    // Measuring, neither held nor past the measurement's cycles.
+    bool CyclesGo() const;
     void SendCycles();
     void SetCork(bool on);
     void SendCycle();
