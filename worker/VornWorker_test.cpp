@@ -781,8 +781,12 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
     std::atomic<size_t> listSlotsAtTheFirstCycle{kNoCycleYet};
     vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
     // A loaded machine's worker may decode 200 LEDs a cycle slower than the
-    // controller sends them: the service waits for it to make room rather
-    // than drop it after a second (which ends the measurement in ERROR).
+    // controller sends them. Each measurement sends a bounded stream, more
+    // cycles than give the blocks taken, so that the worker's pass, which
+    // takes every cycle waiting, ends at any pace; and the service waits for
+    // the worker to make room rather than drop it after a second (which ends
+    // the measurement in ERROR).
+    noting.cyclesPerMeasurement = 100;
     noting.sendTimeout = kGenerousDeadline;
     noting.onCycleSending = [&, this](uint64_t, uint64_t measurementCycle) {
         if (measurementCycle != 0) return;
