@@ -312,6 +312,23 @@ protected:
         return pose;
     }
 
+    // Ten requests answered, then a text scripted on feedback channel 0
+    // received: the service has been round its loop many times meanwhile.
+    void PingThenExpectText(const std::string& text)
+    {
+        for (int ping = 0; ping < 10; ++ping) {
+            ZMessagePyloClient2PyloServer_ping request;
+            Request(request);
+        }
+        ControllerServiceFaultStep step;
+        step.fault = ControllerServiceFault::FeedbackMessage;
+        step.feedbackText = text;
+        m_service.Script(step);
+        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+        ASSERT_TRUE(feedback);
+        EXPECT_EQ(feedback->GetText(), text);
+    }
+
     // The service's settings, counting the cycles it sent.
     vornsim::ControllerServiceSettings CountingSettings(uint64_t cyclesPerMeasurement)
     {
@@ -967,16 +984,7 @@ TEST_F(ControllerServiceTest, HeldCyclesWaitWhileRequestsAndTextsGo)
     ASSERT_TRUE(m_service.HoldCycles(firstHeld, kDeadline));
     EXPECT_GE(firstHeld, 3u);
     EXPECT_EQ(m_cycleSending, static_cast<int64_t>(firstHeld) - 1);
-    for (int ping = 0; ping < 10; ++ping) {
-        ZMessagePyloClient2PyloServer_ping request;
-        Request(request);
-    }
-    ControllerServiceFaultStep text = Step(ControllerServiceFault::FeedbackMessage, 0);
-    text.feedbackText = "while held";
-    m_service.Script(text);
-    auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
-    ASSERT_TRUE(feedback);
-    EXPECT_EQ(feedback->GetText(), "while held");
+    ASSERT_NO_FATAL_FAILURE(PingThenExpectText("while held"));
     EXPECT_EQ(m_cycleSending, static_cast<int64_t>(firstHeld) - 1);
 
     m_service.ReleaseCycles();
@@ -1010,16 +1018,7 @@ TEST_F(ControllerServiceBoundedTest, AMeasurementSendsItsCyclesThenNone)
         EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), request);
         auto scenarioText = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();   // at cycle 2
         ASSERT_TRUE(scenarioText);
-        for (int ping = 0; ping < 10; ++ping) {
-            ZMessagePyloClient2PyloServer_ping ask;
-            Request(ask);
-        }
-        ControllerServiceFaultStep text = Step(ControllerServiceFault::FeedbackMessage, 0);
-        text.feedbackText = "after the cycles";
-        m_service.Script(text);
-        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
-        ASSERT_TRUE(feedback);
-        EXPECT_EQ(feedback->GetText(), "after the cycles");
+        ASSERT_NO_FATAL_FAILURE(PingThenExpectText("after the cycles"));
         EXPECT_EQ(m_cyclesSent, before + 3);
         for (int cycle = 0; cycle < 3; ++cycle) ASSERT_TRUE(NextPose().frame);
         if (request == 4) Stop(handle);
