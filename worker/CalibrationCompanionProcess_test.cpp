@@ -430,15 +430,19 @@ public:
     // The companion's clock as PeerClock, but the first wait on the stopped
     // Ostrel (the send of the frame that opens the next position) holds the
     // controller's cycles: from then on no position forms until the test
-    // releases them.
+    // releases them. The wait for the acknowledgement of Ostrel's last frame
+    // may take one step after Ostrel stopped (it acknowledged, then
+    // stopped): the hold comes at the second step in a row that finds Ostrel
+    // stopped.
     Clock HoldingClock()
     {
         return Clock{[this] { return peerNow; }, [this](uint32_t milliseconds) {
                          if (peer != nullptr && peer->IsRunning()) {
+                             stoppedSteps = 0;
                              std::this_thread::sleep_for(1ms);   // a step of the wait: no check depends on it
                              return;
                          }
-                         if (peer != nullptr && !firstHeld) {
+                         if (peer != nullptr && !firstHeld && ++stoppedSteps >= 2) {
                              uint64_t cycle = 0;
                              EXPECT_TRUE(service->HoldCycles(cycle, 120s));
                              firstHeld = cycle;
@@ -468,6 +472,7 @@ public:
     }
 
     static constexpr int kFirstMarker = 43;
+    int stoppedSteps = 0;
     std::optional<uint64_t> firstHeld;
 };
 
