@@ -64,6 +64,28 @@ void ControllerService::ConnectProbes(std::vector<ControllerServiceProbe> probes
     Script(std::move(change));
 }
 
+bool ControllerService::HoldCycles(uint64_t& firstHeld, std::chrono::milliseconds deadline)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdCycles = true;
+    }
+    if (m_thread.joinable()) m_loop->Wake();
+    std::unique_lock lock(m_mutex);
+    if (!m_changed.wait_for(lock, deadline, [&] { return m_cyclesHeld; })) return false;
+    firstHeld = m_firstHeldCycle;
+    return true;
+}
+
+void ControllerService::ReleaseCycles()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdCycles = false;
+    }
+    if (m_thread.joinable()) m_loop->Wake();
+}
+
 std::vector<ControllerServiceRequest> ControllerService::GetRequests() const
 {
     std::lock_guard lock(m_mutex);

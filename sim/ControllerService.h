@@ -85,6 +85,11 @@ struct ControllerServiceSettings {
     // The second number counts the cycles of the current measurement from 0
     // (the first counts on across measurements, with the scenario's clock).
     std::function<void(uint64_t cycle, uint64_t measurementCycle)> onCycleSending;
+    // 0: a measurement's cycles go on until it stops. Otherwise a measurement
+    // sends this many cycles, then none until the next one starts (a test
+    // whose reader may be slower than the scenario's pace gets a bounded
+    // stream).
+    uint64_t cyclesPerMeasurement = 0;
 };
 
 // What a test can make the service do wrong. A fault that answers a request
@@ -159,6 +164,15 @@ public:
     // The operator plugs these probes in (and any others out): the
     // ProbesConnected fault at once.
     void ConnectProbes(std::vector<ControllerServiceProbe> probes);
+    // The operator keeps the controller from measuring a while: no measuring
+    // cycle goes out until ReleaseCycles, while requests, answers and the
+    // scripted faults go on. True once the service's thread holds them, with
+    // firstHeld the number (time stamp) of the first cycle held: every cycle
+    // before it went out to every subscriber, before anything the service
+    // sends from then on. False when the deadline passes first.
+    bool HoldCycles(uint64_t& firstHeld, std::chrono::milliseconds deadline);
+    // The cycles go on from now, at the scenario's pace.
+    void ReleaseCycles();
 
     // The requests received, oldest first: the newest requestsKept of them.
     std::vector<ControllerServiceRequest> GetRequests() const;
@@ -192,6 +206,9 @@ private:
     size_t m_clientsConnected = 0;
     std::vector<uint32_t> m_readersWithoutRoom;
     int m_state = 0;
+    bool m_holdCycles = false;    // asked for by HoldCycles, until ReleaseCycles
+    bool m_cyclesHeld = false;    // as the service's thread took it
+    uint64_t m_firstHeldCycle = 0;
 
     std::unique_ptr<ControllerServiceLoop> m_loop;
     std::thread m_thread;

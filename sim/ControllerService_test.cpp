@@ -183,8 +183,10 @@ private:
 
 class ControllerServiceTest : public testing::Test {
 protected:
-    explicit ControllerServiceTest(vornsim::ControllerServiceScenario scenario = Scenario())
-        : m_service(std::move(scenario), CountingSettings())
+    // cyclesPerMeasurement: the service's, 0 for a stream without end.
+    explicit ControllerServiceTest(vornsim::ControllerServiceScenario scenario = Scenario(),
+                                   uint64_t cyclesPerMeasurement = 0)
+        : m_service(std::move(scenario), CountingSettings(cyclesPerMeasurement))
     {
     }
 
@@ -310,10 +312,28 @@ protected:
         return pose;
     }
 
+    // Ten requests answered, then a text scripted on feedback channel 0
+    // received: the service has been round its loop many times meanwhile.
+    void PingThenExpectText(const std::string& text)
+    {
+        for (int ping = 0; ping < 10; ++ping) {
+            ZMessagePyloClient2PyloServer_ping request;
+            Request(request);
+        }
+        ControllerServiceFaultStep step;
+        step.fault = ControllerServiceFault::FeedbackMessage;
+        step.feedbackText = text;
+        m_service.Script(step);
+        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+        ASSERT_TRUE(feedback);
+        EXPECT_EQ(feedback->GetText(), text);
+    }
+
     // The service's settings, counting the cycles it sent.
-    vornsim::ControllerServiceSettings CountingSettings()
+    vornsim::ControllerServiceSettings CountingSettings(uint64_t cyclesPerMeasurement)
     {
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        settings.cyclesPerMeasurement = cyclesPerMeasurement;
         settings.onCycleSent = [this](uint64_t) { ++m_cyclesSent; };
         settings.onCycleSending = [this](uint64_t cycle, uint64_t) { m_cycleSending = static_cast<int64_t>(cycle); };
         return settings;
@@ -944,6 +964,65 @@ TEST_F(ControllerServiceTest, SendsAScriptedFeedbackTextToItsSubscribers)
     ASSERT_TRUE(feedback);
     EXPECT_EQ(feedback->GetFeedbackChannel(), 0u);
     EXPECT_EQ(feedback->GetText(), "3 on 0");
+}
+
+// The operator holds the controller a while: no cycle goes out from the
+// first one held, while requests are answered and scripted texts go; once
+// released, the cycles go on with that very cycle.
+TEST_F(ControllerServiceTest, HeldCyclesWaitWhileRequestsAndTextsGo)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+    Start(handle, 4);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    auto scenarioText = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();   // at cycle 2
+    ASSERT_TRUE(scenarioText);
+    EXPECT_EQ(scenarioText->GetText(), "Button1Pressed");
+
+    uint64_t firstHeld = 0;
+    ASSERT_TRUE(m_service.HoldCycles(firstHeld, kDeadline));
+    EXPECT_GE(firstHeld, 3u);
+    EXPECT_EQ(m_cycleSending, static_cast<int64_t>(firstHeld) - 1);
+    ASSERT_NO_FATAL_FAILURE(PingThenExpectText("while held"));
+    EXPECT_EQ(m_cycleSending, static_cast<int64_t>(firstHeld) - 1);
+
+    m_service.ReleaseCycles();
+    // The cycles sent before the hold, then the first one held.
+    for (;;) {
+        const PoseCycle pose = NextPose();
+        ASSERT_TRUE(pose.frame);
+        const int32_t stamp = pose.frame->GetTimestamp();
+        if (stamp < static_cast<int32_t>(firstHeld)) continue;
+        EXPECT_EQ(stamp, static_cast<int32_t>(firstHeld));
+        break;
+    }
+}
+
+class ControllerServiceBoundedTest : public ControllerServiceTest {
+protected:
+    ControllerServiceBoundedTest() : ControllerServiceTest(Scenario(), 3) {}
+};
+
+// A measurement of a bounded stream sends its cycles and then none, while
+// requests are answered and texts go; the next measurement sends its own.
+TEST_F(ControllerServiceBoundedTest, AMeasurementSendsItsCyclesThenNone)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+    for (const uint16_t request : {uint16_t{4}, uint16_t{6}}) {
+        SCOPED_TRACE("start " + std::to_string(request));
+        const size_t before = m_cyclesSent;
+        Start(handle, request);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), request);
+        auto scenarioText = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();   // at cycle 2
+        ASSERT_TRUE(scenarioText);
+        ASSERT_NO_FATAL_FAILURE(PingThenExpectText("after the cycles"));
+        EXPECT_EQ(m_cyclesSent, before + 3);
+        for (int cycle = 0; cycle < 3; ++cycle) ASSERT_TRUE(NextPose().frame);
+        if (request == 4) Stop(handle);
+    }
 }
 
 // The test set-up whose group 0 (the pose) only a trigger's evaluation feeds,

@@ -22,6 +22,11 @@ namespace {
 
 constexpr uint16_t kRemoteAcceptClass = 1423;
 constexpr int kRemoteClientPollStepMs = 2;
+// Driven by a pump, what a pass sent is there when it returns: a wait for
+// bytes ends at once then. Without them it waits this step before the next
+// pass, so that a wait for something a pass does not bring at once (the
+// program's other threads, the system) leaves the processor to it.
+constexpr int kRemoteClientPumpStepMs = 1;
 // The largest settings text the client inflates from the program.
 constexpr uint32_t kRemoteLargestSettingsText = 64u << 20;
 
@@ -40,7 +45,7 @@ bool ReadRemoteBytes(int fd, std::string& into, bool drivenByPump)
         static_cast<void>(setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick));
     }
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, drivenByPump ? 0 : kRemoteClientPollStepMs) <= 0) return true;
+    if (poll(&p, 1, drivenByPump ? kRemoteClientPumpStepMs : kRemoteClientPollStepMs) <= 0) return true;
     thread_local std::vector<char> buffer(kRemoteClientReadBytes);
     const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (n > 0) {

@@ -135,7 +135,8 @@ public:
 
     // For a test whose pump runs the program's passes on the same thread:
     // what a pass sent is there when it returns, so a wait goes on with the
-    // next pass at once instead of polling 2 ms for bytes, and the client
+    // next pass as soon as bytes came (or after a step of 1 ms without them)
+    // instead of polling 2 ms for bytes, and the client
     // acknowledges what it reads at once, so that the program's next piece
     // of a reply is not held back for the acknowledgement (up to 40 ms).
     void SetDrivenByPump() { m_drivenByPump = true; }

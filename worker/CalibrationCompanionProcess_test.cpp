@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -408,80 +409,157 @@ std::vector<std::vector<double>> OstrelPositionsOfLog(const std::vector<std::str
     return positions;
 }
 
+// The cycle a sample of the line scenarios was taken in: the probe moves a
+// tenth of a millimetre along x each cycle.
+int CycleOfLineX(double x)
+{
+    return static_cast<int>(std::lround(x * 10.0));
+}
+
 class CompanionStalledDeleteTest : public CompanionProcessTest, public testing::WithParamInterface<int> {
 public:
-    // Ten cycles a second: the worker's half-second wait for the stopped
-    // Ostrel and the steps between two presses stay well below the fifteen
-    // cycles of a position, so that no position forms between the presses
-    // (a delete would take back such a position, the user's last, rather
-    // than reach Ostrel).
+    // The x of a frame names its cycle; the cycles are held while the
+    // presses are handled, so that the positions formed meanwhile follow
+    // from the cycles sent, whatever the pace.
     CompanionStalledDeleteTest()
     {
         scenarioText = std::string(measurement_test::kHandheldHardwareText) +
-                       "cycle-period-us 100000\npose circle 0 0 1500 radius 100 cycles 400\n";
+                       "cycle-period-us 20000\npose line 0 0 1500 to 100000 0 1500 cycles 1000000\n";
     }
+
+    // The companion's clock as PeerClock, but the first wait on the stopped
+    // Ostrel (the send of the frame that opens the next position) holds the
+    // controller's cycles: from then on no position forms until the test
+    // releases them. The wait for the acknowledgement of Ostrel's last frame
+    // may take one step after Ostrel stopped (it acknowledged, then
+    // stopped): the hold comes at the second step in a row that finds Ostrel
+    // stopped.
+    Clock HoldingClock()
+    {
+        return Clock{[this] { return peerNow; }, [this](uint32_t milliseconds) {
+                         if (peer != nullptr && peer->IsRunning()) {
+                             stoppedSteps = 0;
+                             std::this_thread::sleep_for(1ms);   // a step of the wait: no check depends on it
+                             return;
+                         }
+                         if (peer != nullptr && !firstHeld && ++stoppedSteps >= 2) {
+                             uint64_t cycle = 0;
+                             EXPECT_TRUE(service->HoldCycles(cycle, 120s));
+                             firstHeld = cycle;
+                         }
+                         peerNow += std::chrono::milliseconds(milliseconds);
+                     }};
+    }
+
+    // The user presses the probe's delete button, then a message the worker
+    // shows (indication 43 and on, one more for each press): once it shows,
+    // the worker has handled the press.
+    [[nodiscard]] bool PressDelete(int press)
+    {
+        vornsim::ControllerServiceFaultStep step;
+        step.fault = vornsim::ControllerServiceFault::FeedbackMessage;
+        step.feedbackChannel = 2;
+        step.feedbackText = "11";
+        service->Script(step);
+        step.feedbackChannel = 0;
+        step.feedbackText = std::to_string(kFirstMarker + press);
+        service->Script(step);
+        return CycleUntil([&] {
+            int shown = 0;
+            document.GetCurrentMessageIndication(shown);
+            return shown == kFirstMarker + press;
+        });
+    }
+
+    static constexpr int kFirstMarker = 43;
+    int stoppedSteps = 0;
+    std::optional<uint64_t> firstHeld;
 };
 
 // Ostrel is stopped (as by SIGSTOP) after forty frames, four positions,
-// and the worker's send of the next frame runs out; the user presses the probe's delete
-// button once, twice or three times (the controller's feedback channel 2)
-// before Ostrel runs again. Continued, Ostrel takes exactly as many deletes
-// as were pressed, each before any later frame of a position: it holds the
-// positions before the ones the user deleted (the first delete took the
-// position under way), then the positions taken after.
+// and the worker's send of the first frame of the fifth runs out; the
+// controller's cycles are held from then on. The user presses the probe's
+// delete button once, twice or three times (the controller's feedback
+// channel 2) before Ostrel runs again. Each delete takes back the last
+// position the worker formed: one whose frames the controller sent before
+// the hold while the worker sent that frame (a loaded machine's worker
+// reads behind the controller) goes without reaching Ostrel; otherwise it
+// is the position under way in Ostrel. Continued, Ostrel takes exactly as
+// many deletes as reached it, each before any later frame of a position:
+// it holds the positions before the ones deleted (the first delete took
+// the position under way), then the positions taken after, and never a
+// frame of a position taken back.
 TEST_P(CompanionStalledDeleteTest, OstrelTakesEveryDeletePressedWhileItWasStopped)
 {
     const int presses = GetParam();
     UseChannel("OstrelStalledDeletes" + std::to_string(presses));
+    auto* aerotip = static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip));
+    aerotip->SetCompanionClock(HoldingClock());
     ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateAerotip));
     ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "ostrel", "--pause-after", "40"}));
     ASSERT_TRUE(CycleUntilOpen("ostrel")) << ErrorCodeList();
     clock.Advance(2000ms);   // the first life tick, after which the peer counts
     ASSERT_TRUE(CycleUntilLogged("paused")) << ErrorCodeList();
     ASSERT_TRUE(peer->WaitUntilStopped());
-    // The worker's next send of a frame runs out.
-    ASSERT_TRUE(CycleUntil([] { return RootCode() == VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND; }))
-        << ErrorCodeList();
-    // Each press is handled while Ostrel is stopped: the delete it does not
-    // take at once leaves its error in the worker's (this thread's) tree.
-    for (int press = 0; press < presses; ++press) {
-        GetThreadErrorHandler()->SetRootError(1, "before the press");
-        vornsim::ControllerServiceFaultStep step;
-        step.fault = vornsim::ControllerServiceFault::FeedbackMessage;
-        step.feedbackChannel = 2;
-        step.feedbackText = "11";
-        service->Script(step);
-        ASSERT_TRUE(CycleUntil(
-            [] { return RootCode() == VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS; }))
-            << ErrorCodeList();
-    }
+    // The worker's next send of a frame runs out, in the step that holds the
+    // cycles.
+    ASSERT_TRUE(CycleUntil([&] { return firstHeld.has_value(); })) << ErrorCodeList();
+
+    // Every cycle is valid: a position is the first ten of fifteen cycles,
+    // and the fourth ended five cycles after its last frame, Ostrel's
+    // fortieth. The positions formed after it from the cycles sent before
+    // the hold: the fifth, begun in Ostrel, and the whole ones after it.
+    const std::vector<std::string> beforePause = peer->Lines();
+    const auto paused = std::find(beforePause.begin(), beforePause.end(), "paused");
+    const std::vector<double> xs = CalibrationFrameXs(beforePause.begin(), paused);
+    ASSERT_FALSE(xs.empty());
+    const int fourthEnd = CycleOfLineX(xs.back()) + 5;
+    const int formed = (static_cast<int>(*firstHeld) - 1 - fourthEnd) / 15;
+    ASSERT_GE(formed, 1) << "first cycle held " << *firstHeld << ", fourth position's end " << fourthEnd;
+    const int takenBack = std::min(formed - 1, presses);
+    const int deletes = presses - takenBack;
+
+    // Each press is handled while Ostrel is stopped.
+    for (int press = 0; press < presses; ++press) ASSERT_TRUE(PressDelete(press)) << ErrorCodeList();
     peer->Continue();
     // The deletes go at the worker's next steps, without a life tick.
     ASSERT_TRUE(CycleUntil([&] {
-        return PeerTookCount(peer->Lines(), SharedMemoryCode::Delete) >= static_cast<size_t>(presses);
+        return PeerTookCount(peer->Lines(), SharedMemoryCode::Delete) >= static_cast<size_t>(deletes);
     })) << ErrorCodeList();
+    service->ReleaseCycles();
     clock.Advance(2000ms);   // the next life tick lets the frames go again
-    const auto afterDeletes = [&] {
+    // Until Ostrel holds a position of the cycles after the hold.
+    const int held = static_cast<int>(*firstHeld);
+    const auto framesAfterHold = [&] {
         const std::vector<std::string> lines = peer->Lines();
-        const auto last = std::find(lines.rbegin(), lines.rend(), "took 1");
-        return last == lines.rend() ? 0u : CalibrationFrameXs(last.base(), lines.end()).size();
+        const std::vector<double> all = CalibrationFrameXs(lines.begin(), lines.end());
+        return std::count_if(all.begin(), all.end(), [&](double x) { return CycleOfLineX(x) >= held; });
     };
-    ASSERT_TRUE(CycleUntil([&] { return afterDeletes() >= 10; })) << ErrorCodeList();
+    ASSERT_TRUE(CycleUntil([&] { return framesAfterHold() >= 10; })) << ErrorCodeList();
 
     const std::vector<std::string> lines = peer->Lines();
-    EXPECT_EQ(PeerTookCount(lines, SharedMemoryCode::Delete), static_cast<size_t>(presses));
+    EXPECT_EQ(PeerTookCount(lines, SharedMemoryCode::Delete), static_cast<size_t>(deletes))
+        << formed << " positions formed before the hold; " << testing::PrintToString(lines);
+    // No frame of a position taken back reached Ostrel: the last whole ones
+    // formed before the hold.
+    const int takenBackFrom = fourthEnd + 15 * (formed - takenBack) + 1;
+    const int lastFormedEnd = fourthEnd + 15 * formed;
+    for (const double x : CalibrationFrameXs(lines.begin(), lines.end())) {
+        EXPECT_FALSE(CycleOfLineX(x) >= takenBackFrom && CycleOfLineX(x) <= lastFormedEnd) << x;
+    }
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+    if (deletes == 0) return;
     const auto firstDelete = std::find(lines.begin(), lines.end(), "took 1");
     const auto lastDelete = std::find(lines.rbegin(), lines.rend(), "took 1").base();
     ASSERT_NE(firstDelete, lines.end());
     EXPECT_TRUE(CalibrationFrameXs(firstDelete, lastDelete).empty());
     std::vector<std::vector<double>> kept = InPositions(CalibrationFrameXs(lines.begin(), firstDelete));
-    ASSERT_GT(kept.size(), static_cast<size_t>(presses));
-    kept.resize(kept.size() - static_cast<size_t>(presses));
+    ASSERT_GT(kept.size(), static_cast<size_t>(deletes));
+    kept.resize(kept.size() - static_cast<size_t>(deletes));
     for (const std::vector<double>& later : InPositions(CalibrationFrameXs(lastDelete, lines.end()))) {
         kept.push_back(later);
     }
     EXPECT_EQ(OstrelPositionsOfLog(lines), kept) << testing::PrintToString(lines);
-    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, CompanionStalledDeleteTest, testing::Values(1, 2, 3),
@@ -622,11 +700,6 @@ public:
     uint64_t cyclesSent = 0;
     std::function<void()> onStoppedWait;
 };
-
-int CycleOfLineX(double x)
-{
-    return static_cast<int>(std::lround(x * 10.0));
-}
 
 TEST_P(CompanionPressMomentTest, DovanTakesThePositionsSentBeforeAPressBeforeIt)
 {

@@ -133,7 +133,30 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
     }
 
     std::vector<int> TakeStateChanges() { return TakeAll(boundary.GetStateChangeQueue()); }
-    std::vector<VornWorkerResultItem> TakeResults() { return TakeAll(boundary.GetResultQueue()); }
+    // The results waiting; the errors the worker reported without a command
+    // among them are kept for WorkerError.
+    std::vector<VornWorkerResultItem> TakeResults()
+    {
+        std::vector<VornWorkerResultItem> results = TakeAll(boundary.GetResultQueue());
+        for (const VornWorkerResultItem& result : results) {
+            if (result.commandId != 0) continue;
+            ZErrorHandler tree;
+            tree.DecodeFromString(result.text);
+            reportedErrors.push_back(tree.GetErrorCodeList());
+        }
+        return results;
+    }
+
+    // What a failed check prints of the worker: its state, every error it
+    // reported without a command (the one that sent it to ERROR among them)
+    // and its thread's error tree. Takes the results waiting.
+    std::string WorkerError()
+    {
+        TakeResults();
+        std::string text = "worker state " + std::to_string(worker ? worker->GetCurrentState() : 0u);
+        for (const std::string& reported : reportedErrors) text += ", reported " + reported;
+        return text + ", thread's tree " + ErrorCodeList();
+    }
 
     // Queues the command and runs the one cycle that executes it; its result.
     VornWorkerResultItem Execute(int code, uint32_t id)
@@ -166,16 +189,18 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
         const VornWorkerResultItem started = Execute(kWorkerCommandStart, id);
         ZErrorHandler tree;
         tree.DecodeFromString(started.text);
-        ASSERT_EQ(started.text, "") << tree.GetErrorCodeList();
+        ASSERT_EQ(started.text, "") << tree.GetErrorCodeList() << "; " << WorkerError();
         ASSERT_EQ(service->GetState(), 4);
     }
 
-    // Cycles the worker while taking the data blocks, until count blocks came.
+    // Cycles the worker while taking the data blocks, until count blocks came
+    // or the worker is in ERROR.
     std::vector<VornWorkerDataBlock> CycleForBlocks(size_t count)
     {
         std::vector<VornWorkerDataBlock> blocks;
         const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
-        while (blocks.size() < count && std::chrono::steady_clock::now() < until) {
+        while (blocks.size() < count && std::chrono::steady_clock::now() < until &&
+               worker->GetCurrentState() != kWorkerStateError) {
             EXPECT_EQ(worker->Go(), 0);
             for (VornWorkerDataBlock& block : TakeAll(boundary.GetChannelDataQueue())) {
                 blocks.push_back(std::move(block));
@@ -194,6 +219,7 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
 
     TempFolder folder;
     ManualClock clock;
+    std::vector<std::string> reportedErrors;   // code lists of the errors reported without a command
     std::function<void(uint32_t)> onSleep;
     std::unique_ptr<vornsim::ControllerService> service;
     ZPyloConnectionClient::Options clientOptions;
@@ -781,6 +807,14 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
     // And the data list's, which no cycle of the measurement has reached yet.
     std::atomic<size_t> listSlotsAtTheFirstCycle{kNoCycleYet};
     vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
+    // A loaded machine's worker may decode 200 LEDs a cycle slower than the
+    // controller sends them. Each measurement sends a bounded stream, more
+    // cycles than give the blocks taken, so that the worker's pass, which
+    // takes every cycle waiting, ends at any pace; and the service waits for
+    // the worker to make room rather than drop it after a second (which ends
+    // the measurement in ERROR).
+    noting.cyclesPerMeasurement = 100;
+    noting.sendTimeout = kGenerousDeadline;
     noting.onCycleSending = [&, this](uint64_t, uint64_t measurementCycle) {
         if (measurementCycle != 0) return;
         slotsAtTheFirstCycle = VornThreadInterfaceTestAccess::GetProbeFrameSlots();
@@ -829,7 +863,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         StartMeasuring(7);
         EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
         const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
-        ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
+        ASSERT_GE(blocks.size(), 20u) << WorkerError();
         // Read once cycles arrived: the controller may send the first one
         // after the start's answer.
         EXPECT_EQ(slotsAtTheFirstCycle.load(), VornThreadInterface::kDefaultProbeFrameCapacity);
@@ -842,11 +876,11 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
             }
         }
         EXPECT_EQ(points > 0, c.imageModeLeds > 0);
-        EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
+        EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "") << WorkerError();
         StartMeasuring(9);
-        EXPECT_GE(CycleForBlocks(20).size(), 20u);
+        EXPECT_GE(CycleForBlocks(20).size(), 20u) << WorkerError();
         EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
-        EXPECT_EQ(Execute(kWorkerCommandStop, 10).text, "");
+        EXPECT_EQ(Execute(kWorkerCommandStop, 10).text, "") << WorkerError();
         worker.reset();
         VornThreadInterface::ClearProbeFrames();
     }

@@ -180,9 +180,28 @@ long ControllerServiceLoop::CycleBytes(uint32_t group)
     return static_cast<long>(m_cycles[index].frame.size());
 }
 
+void ControllerServiceLoop::FollowCycleHold()
+{
+    std::lock_guard lock(m_owner.m_mutex);
+    if (m_owner.m_holdCycles == m_cyclesHeld) return;
+    m_cyclesHeld = m_owner.m_holdCycles;
+    m_owner.m_cyclesHeld = m_cyclesHeld;
+    m_owner.m_firstHeldCycle = m_cycle;
+    // Released, the next cycle goes at once and the rest at the scenario's
+    // pace, without a burst for the time held.
+    if (!m_cyclesHeld) m_nextCycle = SteadyClock::now();
+    m_owner.m_changed.notify_all();
+}
+
+bool ControllerServiceLoop::CyclesGo() const
+{
+    return m_state == 4 && !m_cyclesHeld &&
+           (m_settings.cyclesPerMeasurement == 0 || m_measurementCycle < m_settings.cyclesPerMeasurement);
+}
+
 void ControllerServiceLoop::SendCycles()
 {
-    if (m_state != 4) return;
+    if (!CyclesGo()) return;
     const SteadyClock::time_point now = SteadyClock::now();
     if ((!BackToBack() && now < m_nextCycle) || now < m_retryAt) return;
     // Without a period the cycles go out back to back, a batch per pass so
@@ -203,7 +222,7 @@ void ControllerServiceLoop::SendCycles()
     // cycle; the last one leaves when the batch is complete.
     const bool cork = batch > 1;
     if (cork) SetCork(true);
-    for (int i = 0; i < batch && m_state == 4; ++i) SendCycle();
+    for (int i = 0; i < batch && CyclesGo(); ++i) SendCycle();
     if (cork) SetCork(false);
 }
 

@@ -227,6 +227,10 @@ private:
     int CyclesThatFit(int wanted);
     // The frame bytes of a group's cycle, known once its message is made.
     long CycleBytes(uint32_t group);
+    // Takes up a hold of the cycles asked for, or its release (HoldCycles).
+    void FollowCycleHold();
+    // Measuring, neither held nor past the measurement's cycles.
+    bool CyclesGo() const;
     void SendCycles();
     void SetCork(bool on);
     void SendCycle();
@@ -295,6 +299,7 @@ private:
     uint64_t m_measurementCycle = 0;   // since the measurement's start: when its feedback texts go,
                                        // and the pose of stops that restart
     bool m_triggered = false;          // the probe's button fired the trigger: the next cycle samples
+    bool m_cyclesHeld = false;         // no cycle goes out (ControllerService::HoldCycles)
     bool m_clockStarted = false;
     SteadyClock::time_point m_clockStart;   // cycle 0 of the scenario's clock
     SteadyClock::time_point m_nextCycle;

@@ -85,6 +85,7 @@ void ControllerServiceLoop::Run()
         AdvanceHandshakes();
         for (auto& session : m_sessions) ReadSession(*session);
         SendDueMessages();
+        FollowCycleHold();
         SendCycles();
         RemoveClosedSessions();
     }
@@ -116,7 +117,7 @@ void ControllerServiceLoop::Wait()
     if (m_discovery) until = std::min(until, now + kDiscoveryPoll);
     if (!m_handshakes.empty() || !m_pendingData.empty()) until = std::min(until, now + kDiscoveryPoll);
     if (!m_delayed.empty()) until = std::min(until, m_delayed.front().due);
-    if (m_state == 4 && !m_awaitWritable) {
+    if (CyclesGo() && !m_awaitWritable) {
         until = std::min(until, std::max(m_retryAt, BackToBack() ? now : m_nextCycle));
     }
     // The wait ends on time to the microsecond: a poll in whole
