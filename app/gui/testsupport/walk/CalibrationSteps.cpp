@@ -170,6 +170,13 @@ std::string GuiWalk::FailureThenMeasurement()
     if (!WaitFor([&] { return m_toolbar->ErrorBox() == nullptr && State() == kStateIdle; })) {
         return "after the box the worker stays in state " + std::to_string(State());
     }
+    // With AutoStart, whether Vorn measures by itself after the box depends
+    // on whether the processor took the worker's leaving the calibration
+    // before its error (an interruption that ended) or after it: the user
+    // then finds the stop button, stops and starts by hand.
+    std::string measured = MeasuresAndStops();
+    if (measured.empty() || !AutoStart() || State() != kStateMeasuring) return measured;
+    if (std::string stop = StopMeasuring(); !stop.empty()) return stop;
     return MeasuresAndStops();
 }
 
